@@ -1,0 +1,124 @@
+#include "frame_buffer/shared_frame_protocol.h"
+
+#include <atomic>
+#include <cstring>
+
+namespace {
+
+SharedFrameHeader& HeaderOf(std::uint8_t* view) { return *reinterpret_cast<SharedFrameHeader*>(view); }
+
+// Readers never write, but atomic_ref needs a non-const object; loads leave it untouched.
+SharedFrameHeader& HeaderOf(const std::uint8_t* view) {
+  return HeaderOf(const_cast<std::uint8_t*>(view));
+}
+
+std::uint8_t* SlotOf(std::uint8_t* view, std::uint32_t slot) {
+  return view + SharedFrameHeaderBytes + static_cast<std::size_t>(slot) * SharedFrameSlotBytes;
+}
+
+template <typename T>
+std::atomic_ref<T> Atomic(T& field) {
+  return std::atomic_ref<T>(field);
+}
+
+bool HasValidSizeFields(std::uint32_t width, std::uint32_t height, std::uint32_t stride,
+                        std::uint32_t frameBytes) {
+  return IsSharedFrameSize(width, height) && stride == width && frameBytes == Nv12FrameBytes(width, height) &&
+         frameBytes <= SharedFrameSlotBytes;
+}
+
+}  // namespace
+
+bool HasSharedFrameMagic(const std::uint8_t* view) {
+  const SharedFrameHeader& header = HeaderOf(view);
+  return header.magic == SharedFrameMagic && header.version == SharedFrameVersion;
+}
+
+bool IsSharedFrameHeaderValid(const std::uint8_t* view) {
+  const SharedFrameHeader& header = HeaderOf(view);
+  return HasSharedFrameMagic(view) &&
+         HasValidSizeFields(header.width, header.height, header.stride, header.frameBytes);
+}
+
+void ResetSharedFrameBuffer(std::uint8_t* view) {
+  constexpr std::size_t firstZeroed = offsetof(SharedFrameHeader, sequence);
+  std::memset(view + firstZeroed, 0, SharedFrameFileBytes - firstZeroed);
+  SharedFrameHeader& header = HeaderOf(view);
+  header.magic = SharedFrameMagic;
+  header.version = SharedFrameVersion;
+  header.width = 1280;
+  header.height = 720;
+  header.stride = 1280;
+  header.frameBytes = Nv12FrameBytes(1280, 720);
+}
+
+void PublishSharedFrame(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
+                        std::uint32_t width, std::uint32_t height, TickSource tick) {
+  SharedFrameHeader& header = HeaderOf(view);
+  auto sequence = Atomic(header.sequence);
+  // A writer that died mid-publish left the counter odd: make it even first.
+  if (sequence.load() & 1u) {
+    sequence.fetch_add(1);
+  }
+  sequence.fetch_add(1);
+
+  // Plain stores in effect (relaxed), ordered for readers only by the counter.
+  Atomic(header.width).store(width, std::memory_order_relaxed);
+  Atomic(header.height).store(height, std::memory_order_relaxed);
+  Atomic(header.stride).store(width, std::memory_order_relaxed);
+  Atomic(header.frameBytes).store(bytes, std::memory_order_relaxed);
+
+  const std::uint32_t target = Atomic(header.activeSlot).load() == 0 ? 1u : 0u;
+  std::memcpy(SlotOf(view, target), data, bytes);
+
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  Atomic(header.activeSlot).store(target);
+  Atomic(header.timestampMs).store(tick());
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  sequence.fetch_add(1);
+}
+
+bool IsSharedFrameFresh(const std::uint8_t* view, TickSource tick) {
+  const auto stamp = static_cast<std::int64_t>(Atomic(HeaderOf(view).timestampMs).load());
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  const std::uint64_t now = tick();
+  if (stamp <= 0) {
+    return false;
+  }
+  return now - static_cast<std::uint64_t>(stamp) <= SharedFrameFreshnessMs;
+}
+
+bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy) {
+  SharedFrameHeader& header = HeaderOf(view);
+  auto sequence = Atomic(header.sequence);
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const std::uint64_t s1 = sequence.load();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (s1 & 1u) {
+      continue;
+    }
+    // Plain fields, possibly mid-write: the counter check below rejects a torn copy.
+    const std::uint32_t width = Atomic(header.width).load(std::memory_order_relaxed);
+    const std::uint32_t height = Atomic(header.height).load(std::memory_order_relaxed);
+    const std::uint32_t stride = Atomic(header.stride).load(std::memory_order_relaxed);
+    const std::uint32_t frameBytes = Atomic(header.frameBytes).load(std::memory_order_relaxed);
+    if (!HasValidSizeFields(width, height, stride, frameBytes)) {
+      continue;
+    }
+    const std::uint32_t slot = Atomic(header.activeSlot).load();
+    if (slot > 1) {
+      return false;
+    }
+    copy.copy(copy.context, SlotOf(const_cast<std::uint8_t*>(view), slot), width, height);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const std::uint64_t s2 = sequence.load();
+    if (s2 == s1) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ReadSharedFrame(const std::uint8_t* view, TickSource tick, SharedFrameCopy copy) {
+  return HasSharedFrameMagic(view) && IsSharedFrameFresh(view, tick) && ReadConsistentSharedFrame(view, copy);
+}

@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "frame_buffer/shared_frame_protocol.h"
+
+#if defined(__SANITIZE_THREAD__)
+// The slot copy races with the writer by design (a sequence lock): the counter check, not a
+// lock, discards an overlapped copy. Hide just the reader's payload copy from the detector.
+extern "C" void AnnotateIgnoreReadsBegin(const char* file, int line);
+extern "C" void AnnotateIgnoreReadsEnd(const char* file, int line);
+#define IGNORE_PAYLOAD_READS_BEGIN() AnnotateIgnoreReadsBegin(__FILE__, __LINE__)
+#define IGNORE_PAYLOAD_READS_END() AnnotateIgnoreReadsEnd(__FILE__, __LINE__)
+#else
+#define IGNORE_PAYLOAD_READS_BEGIN()
+#define IGNORE_PAYLOAD_READS_END()
+#endif
+
+namespace {
+
+std::uint64_t g_now = 100000;
+std::uint64_t TestTick() { return g_now; }
+
+struct MappedFile {
+  std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(SharedFrameFileBytes, 0xEE);
+  std::uint8_t* view() { return bytes.data(); }
+  SharedFrameHeader& header() { return *reinterpret_cast<SharedFrameHeader*>(bytes.data()); }
+  std::uint8_t* slot(int index) { return view() + 64 + index * SharedFrameSlotBytes; }
+};
+
+std::vector<std::uint8_t> Frame(std::uint32_t width, std::uint32_t height, std::uint8_t value) {
+  return std::vector<std::uint8_t>(Nv12FrameBytes(width, height), value);
+}
+
+void Publish(MappedFile& file, const std::vector<std::uint8_t>& frame, std::uint32_t width, std::uint32_t height) {
+  PublishSharedFrame(file.view(), frame.data(), static_cast<std::uint32_t>(frame.size()), width, height, &TestTick);
+}
+
+struct CopyRecorder {
+  int calls = 0;
+  std::uint32_t width = 0, height = 0;
+  const std::uint8_t* frame = nullptr;
+  static void Copy(void* context, const std::uint8_t* frame, std::uint32_t width, std::uint32_t height) {
+    auto* self = static_cast<CopyRecorder*>(context);
+    ++self->calls;
+    self->frame = frame;
+    self->width = width;
+    self->height = height;
+  }
+  SharedFrameCopy Sink() { return {&CopyRecorder::Copy, this}; }
+};
+
+MappedFile ResetFile() {
+  MappedFile file;
+  ResetSharedFrameBuffer(file.view());
+  return file;
+}
+
+TEST(SharedFrameProtocol, ResetDescribesAnEmpty720pFrame) {
+  MappedFile file = ResetFile();
+  const SharedFrameHeader& h = file.header();
+  EXPECT_EQ(0, std::memcmp(file.view(), "VRTA", 4));
+  EXPECT_EQ(2u, h.version);
+  EXPECT_EQ(1280u, h.width);
+  EXPECT_EQ(720u, h.height);
+  EXPECT_EQ(1280u, h.stride);
+  EXPECT_EQ(1382400u, h.frameBytes);
+  EXPECT_EQ(0u, h.sequence);
+  EXPECT_EQ(0u, h.activeSlot);
+  EXPECT_EQ(0u, h.padding);
+  EXPECT_EQ(0u, h.timestampMs);
+  for (std::uint8_t b : h.reserved) EXPECT_EQ(0, b);
+  for (std::size_t i = 64; i < file.bytes.size(); ++i) ASSERT_EQ(0, file.bytes[i]) << i;
+  EXPECT_TRUE(IsSharedFrameHeaderValid(file.view()));
+
+  CopyRecorder recorder;
+  EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink()));
+  EXPECT_EQ(0, recorder.calls);
+}
+
+TEST(SharedFrameProtocol, PublishesAlternateSlotsAndCountTwoPerFrame) {
+  MappedFile file = ResetFile();
+  const auto first = Frame(1920, 1080, 0x11);
+  Publish(file, first, 1920, 1080);
+  EXPECT_EQ(1u, file.header().activeSlot);
+  EXPECT_EQ(2u, file.header().sequence);
+  EXPECT_EQ(g_now, file.header().timestampMs);
+  EXPECT_EQ(0, std::memcmp(file.slot(1), first.data(), first.size()));
+  EXPECT_EQ(0, file.slot(0)[0]);
+
+  const auto second = Frame(1920, 1080, 0x22);
+  Publish(file, second, 1920, 1080);
+  EXPECT_EQ(0u, file.header().activeSlot);
+  EXPECT_EQ(4u, file.header().sequence);
+  EXPECT_EQ(0, std::memcmp(file.slot(0), second.data(), second.size()));
+  EXPECT_EQ(0x11, file.slot(1)[0]);
+
+  CopyRecorder recorder;
+  ASSERT_TRUE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink()));
+  EXPECT_EQ(file.slot(0), recorder.frame);
+  EXPECT_EQ(1920u, recorder.width);
+  EXPECT_EQ(1080u, recorder.height);
+}
+
+std::uint64_t g_sequenceSeenByTick = 0;
+std::uint8_t* g_viewForTick = nullptr;
+std::uint64_t SequenceRecordingTick() {
+  g_sequenceSeenByTick = reinterpret_cast<SharedFrameHeader*>(g_viewForTick)->sequence;
+  return g_now;
+}
+
+TEST(SharedFrameProtocol, OddCounterIsEvenedBeforeThePublish) {
+  MappedFile file = ResetFile();
+  file.header().sequence = 7;
+  g_viewForTick = file.view();
+  const auto frame = Frame(1280, 720, 1);
+  PublishSharedFrame(file.view(), frame.data(), static_cast<std::uint32_t>(frame.size()), 1280, 720,
+                     &SequenceRecordingTick);
+  EXPECT_EQ(9u, g_sequenceSeenByTick);  // odd while writing
+  EXPECT_EQ(10u, file.header().sequence);
+}
+
+TEST(SharedFrameProtocol, SmallerFrameLeavesTheRestOfTheSlot) {
+  MappedFile file = ResetFile();
+  Publish(file, Frame(1920, 1080, 0xAA), 1920, 1080);  // slot 1
+  Publish(file, Frame(1920, 1080, 0xBB), 1920, 1080);  // slot 0
+  Publish(file, Frame(1280, 720, 0xCC), 1280, 720);    // slot 1 again
+  EXPECT_EQ(1280u, file.header().width);
+  EXPECT_EQ(720u, file.header().height);
+  EXPECT_EQ(1382400u, file.header().frameBytes);
+  EXPECT_EQ(0xCC, file.slot(1)[1382399]);
+  EXPECT_EQ(0xAA, file.slot(1)[1382400]);
+  EXPECT_EQ(0xAA, file.slot(1)[SharedFrameSlotBytes - 1]);
+}
+
+TEST(SharedFrameProtocol, PublishNeverTouchesPaddingOrReserved) {
+  MappedFile file = ResetFile();
+  file.header().padding = 0x12345678;
+  file.header().reserved[15] = 0x9A;
+  Publish(file, Frame(1280, 720, 3), 1280, 720);
+  EXPECT_EQ(0x12345678u, file.header().padding);
+  EXPECT_EQ(0x9A, file.header().reserved[15]);
+}
+
+TEST(SharedFrameProtocol, FreshnessOfTheStamp) {
+  struct Case {
+    std::int64_t stamp;
+    std::uint64_t now;
+    bool fresh;
+  } cases[] = {
+      {98000, 100000, true},    // exactly 2000 ms old
+      {97999, 100000, false},   // 2001 ms old
+      {100000, 100000, true},
+      {100001, 100000, false},  // in the future
+      {0, 100000, false},
+      {-5, 100000, false},
+  };
+  for (const Case& c : cases) {
+    MappedFile file = ResetFile();
+    Publish(file, Frame(1280, 720, 1), 1280, 720);
+    file.header().timestampMs = static_cast<std::uint64_t>(c.stamp);
+    g_now = c.now;
+    CopyRecorder recorder;
+    EXPECT_EQ(c.fresh, IsSharedFrameFresh(file.view(), &TestTick)) << c.stamp;
+    EXPECT_EQ(c.fresh, ReadSharedFrame(file.view(), &TestTick, recorder.Sink())) << c.stamp;
+    EXPECT_EQ(c.fresh ? 1 : 0, recorder.calls);
+  }
+  g_now = 100000;
+}
+
+TEST(SharedFrameProtocol, ReadRejectsBrokenHeaders) {
+  struct Case {
+    const char* name;
+    void (*breakIt)(SharedFrameHeader&);
+    bool headerValid;
+  } cases[] = {
+      {"magic", [](SharedFrameHeader& h) { h.magic = 0x41545257; }, false},
+      {"version", [](SharedFrameHeader& h) { h.version = 3; }, false},
+      {"mixed size", [](SharedFrameHeader& h) { h.height = 1080; }, false},
+      {"odd size", [](SharedFrameHeader& h) { h.width = 640; h.height = 480; h.stride = 640; h.frameBytes = 460800; }, false},
+      {"stride", [](SharedFrameHeader& h) { h.stride = 2048; }, false},
+      {"frame bytes", [](SharedFrameHeader& h) { h.frameBytes = 1382401; }, false},
+      {"odd counter", [](SharedFrameHeader& h) { h.sequence = 5; }, true},
+      {"slot 2", [](SharedFrameHeader& h) { h.activeSlot = 2; }, true},
+  };
+  for (const Case& c : cases) {
+    MappedFile file = ResetFile();
+    Publish(file, Frame(1280, 720, 1), 1280, 720);
+    c.breakIt(file.header());
+    EXPECT_EQ(c.headerValid, IsSharedFrameHeaderValid(file.view())) << c.name;
+    CopyRecorder recorder;
+    EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink())) << c.name;
+    EXPECT_EQ(0, recorder.calls) << c.name;
+  }
+}
+
+TEST(SharedFrameProtocol, CounterMovingAcrossTheCopyFailsEachOfThreeAttempts) {
+  MappedFile file = ResetFile();
+  Publish(file, Frame(1280, 720, 1), 1280, 720);
+  struct Bumper {
+    SharedFrameHeader* header;
+    int calls = 0;
+    static void Copy(void* context, const std::uint8_t*, std::uint32_t, std::uint32_t) {
+      auto* self = static_cast<Bumper*>(context);
+      ++self->calls;
+      self->header->sequence += 2;  // a whole publish happened meanwhile
+    }
+  } bumper{&file.header()};
+  EXPECT_FALSE(ReadConsistentSharedFrame(file.view(), {&Bumper::Copy, &bumper}));
+  EXPECT_EQ(3, bumper.calls);
+}
+
+// Every byte of frame n is n: a reader that accepts a copy must see one value throughout.
+TEST(SharedFrameProtocol, ConcurrentReadersNeverAcceptATornFrame) {
+  MappedFile file = ResetFile();
+  std::atomic<bool> done{false};
+  std::atomic<int> accepted{0};
+  std::atomic<int> torn{0};
+
+  std::thread writer([&] {
+    std::vector<std::uint8_t> frame(Nv12FrameBytes(1280, 720));
+    for (int n = 1; n <= 200; ++n) {
+      std::memset(frame.data(), n & 0xFF, frame.size());
+      Publish(file, frame, 1280, 720);
+    }
+    done = true;
+  });
+
+  struct Checker {
+    std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(Nv12FrameBytes(1280, 720));
+    static void Copy(void* context, const std::uint8_t* frame, std::uint32_t width, std::uint32_t height) {
+      auto* self = static_cast<Checker*>(context);
+      IGNORE_PAYLOAD_READS_BEGIN();
+      std::memcpy(self->copy.data(), frame, Nv12FrameBytes(width, height));
+      IGNORE_PAYLOAD_READS_END();
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) {
+    readers.emplace_back([&] {
+      Checker checker;
+      while (!done) {
+        if (!ReadSharedFrame(file.view(), &TestTick, {&Checker::Copy, &checker})) continue;
+        ++accepted;
+        // All bytes equal exactly when the copy equals itself shifted by one.
+        if (std::memcmp(checker.copy.data(), checker.copy.data() + 1, checker.copy.size() - 1) != 0) ++torn;
+      }
+    });
+  }
+  writer.join();
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(0, torn.load());
+  EXPECT_GT(accepted.load(), 0);
+}
+
+}  // namespace
