@@ -4,6 +4,7 @@
 // their tests compile unchanged in both trees.
 
 #if defined(_WIN32)
+#include <windows.h>  // HRESULT itself comes from winnt.h
 #include <winerror.h>
 #include <mferror.h>
 #else
