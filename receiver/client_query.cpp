@@ -1,5 +1,7 @@
 #include "receiver/client_query.h"
 
+#include "receiver/page_reply_json.h"  // ReceiverVersionText
+
 namespace {
 
 void AppendPair(std::wstring& url, std::wstring_view key, std::wstring_view value) {
@@ -19,7 +21,7 @@ void AppendClientQueryFrom(std::wstring* url, InstallationIdSource readInstallat
   if (url == nullptr || url->empty()) return;
   const std::wstring id = readInstallationId();
   if (!id.empty()) AppendPair(*url, L"installationId", id);
-  AppendPair(*url, L"clientVersion", ReceiverClientVersion);
+  AppendPair(*url, L"clientVersion", ReceiverVersionText);
 }
 
 bool IsInstallationId(std::wstring_view text) {

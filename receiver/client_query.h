@@ -4,8 +4,6 @@
 #include <string>
 #include <string_view>
 
-inline constexpr wchar_t ReceiverClientVersion[] = L"0.1.3";
-
 // Gives the installation identifier, or an empty string when there is none.
 using InstallationIdSource = std::wstring (*)();
 
