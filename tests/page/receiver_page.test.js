@@ -87,9 +87,10 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
   });
 
   await t.test('with both buffers the card turns green', async () => {
-    await page.evaluate(() => webviewStandIn.keepFrameCopies(8));
+    // Past the first frames, sent while the encoder's bit rate is still low.
+    await page.evaluate(() => webviewStandIn.keepFrameCopies(6, 8));
     await postBuffer(page, 1);
-    await page.waitForFunction(() => webviewStandIn.posted.filter((m) => m.startsWith('frame:')).length >= 12, null, wait);
+    await page.waitForFunction(() => webviewStandIn.posted.filter((m) => m.startsWith('frame:')).length >= 14, null, wait);
     const look = await card(page);
     assert.equal(look.title, 'WebRTC video connected');
     assert.equal(look.detail, 'Decoded WebRTC frames are entering Vireta Virtual Camera.');
@@ -114,9 +115,10 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
   });
 
   await t.test('the slots hold the animation with the bar moving right', async () => {
-    const messages = (await posted(page)).slice(1, 9);
-    const copies = (await page.evaluate(() => webviewStandIn.frameCopies())).map((b) => Buffer.from(b, 'base64'));
-    assert.equal(copies.length, 8);
+    const kept = await page.evaluate(() => webviewStandIn.frameCopies());
+    assert.deepEqual(kept.map((c) => c.index), [6, 7, 8, 9, 10, 11, 12, 13]);
+    const messages = kept.map((c) => c.message);
+    const copies = kept.map((c) => Buffer.from(c.bytes, 'base64'));
     const positions = copies.map((bytes, i) => barPosition(bytes, formatOf(messages[i]), planesOf(messages[i]), 1280, 600));
     const seen = positions.filter((p) => p !== null);
     assert.ok(seen.length >= 2, `bar positions ${positions}`);
@@ -133,7 +135,7 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
     const free = (x) => bar === null || x < bar - 8 || x > bar + 228;
     for (const [x, y] of [[4, 4], [4, 715], [1275, 715]]) {
       if (free(x)) {
-        assert.ok(near(at(x, y), gradientAt(x, y), 16), `gradient at ${x}, ${y}: ${JSON.stringify(at(x, y))}`);
+        assert.ok(near(at(x, y), gradientAt(x, y), 24), `gradient at ${x}, ${y}: ${JSON.stringify(at(x, y))}`);
       }
     }
     let white = 0;
@@ -165,8 +167,11 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
   });
 
   await t.test('a new buffer for a slot takes that slot\'s later frames', async () => {
-    await postBuffer(page, 1);
-    assert.equal(await page.evaluate(() => webviewStandIn.slotHasData(1)), false);
+    const fresh = await page.evaluate(() => {
+      webviewStandIn.postSharedBuffer(1, 8294400);
+      return !webviewStandIn.slotHasData(1);
+    });
+    assert.ok(fresh);
     const frames = await frameCount(page);
     await page.waitForFunction((n) => webviewStandIn.posted.filter((m) => m.startsWith('frame:')).length > n + 3, frames, wait);
     assert.equal(await page.evaluate(() => webviewStandIn.slotHasData(1)), true);

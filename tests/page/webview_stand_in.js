@@ -7,12 +7,15 @@
   const buffers = [];
   const released = [];
   const frameCopies = [];
-  let frameCopyLimit = 0;
+  let frameCopyFrom = 0;
+  let frameCopyCount = 0;
+  let frameIndex = 0;
 
   // Keeps the slot's bytes as they are when the page announces a frame: the page
   // overwrites the slot two frames later.
   function copyFrame(message) {
-    if (frameCopies.length >= frameCopyLimit) {
+    const index = frameIndex++;
+    if (index < frameCopyFrom || index >= frameCopyFrom + frameCopyCount) {
       return;
     }
     const fields = message.split(':');
@@ -20,14 +23,14 @@
     const codedHeight = Number(fields[4]);
     const planes = (fields[10] || '').split(';').map((item) => item.split(',').map(Number));
     if (!buffer || planes.some((p) => p.length !== 2 || p.some((n) => !Number.isSafeInteger(n)))) {
-      frameCopies.push(null);
+      frameCopies.push({ index, message, bytes: null });
       return;
     }
     let end = 0;
     for (const [offset, stride] of planes) {
       end = Math.max(end, offset + stride * codedHeight);
     }
-    frameCopies.push(new Uint8Array(buffer.slice(0, Math.min(end, buffer.byteLength))));
+    frameCopies.push({ index, message, bytes: new Uint8Array(buffer.slice(0, Math.min(end, buffer.byteLength))) });
   }
 
   const webview = {
@@ -76,11 +79,13 @@
       Object.assign(event, { additionalObjects: [] });
       events.dispatchEvent(event);
     },
-    keepFrameCopies(count) {
-      frameCopyLimit = count;
+    // Copies of the slot at frame messages from, from + 1, ... (counted from 0).
+    keepFrameCopies(from, count) {
+      frameCopyFrom = frameIndex + from;
+      frameCopyCount = count;
     },
     frameCopies() {
-      return frameCopies.map((bytes) => (bytes ? toBase64(bytes) : null));
+      return frameCopies.map(({ index, message, bytes }) => ({ index, message, bytes: bytes && toBase64(bytes) }));
     },
     slotHasData(slot) {
       return new Uint8Array(buffers[slot]).some((byte) => byte !== 0);
