@@ -4,6 +4,7 @@
 // their tests compile unchanged in both trees.
 
 #if defined(_WIN32)
+#include <windows.h>  // HRESULT itself comes from the base headers
 #include <winerror.h>
 #include <mferror.h>
 #else
@@ -28,6 +29,8 @@ using HRESULT = std::int32_t;
 #define MF_E_NOT_INITIALIZED VIRETA_HR(0xC00D36B6u)
 #define MF_E_SHUTDOWN VIRETA_HR(0xC00D3E85u)
 #define MF_E_INVALIDREQUEST VIRETA_HR(0xC00D36B2u)
+
+#define ERROR_INSUFFICIENT_BUFFER 122ul
 
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)

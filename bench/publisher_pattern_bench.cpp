@@ -1,0 +1,36 @@
+// The publisher's picture against a plain memcpy of the same 1,382,400 bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "tool/publisher_pattern.h"
+
+namespace {
+
+void BM_Memcpy720p(benchmark::State& state) {
+  std::vector<std::uint8_t> source(PublisherFrameBytes, 7);
+  std::vector<std::uint8_t> frame(PublisherFrameBytes);
+  for (auto _ : state) {
+    std::memcpy(frame.data(), source.data(), PublisherFrameBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * PublisherFrameBytes);
+}
+
+void BM_PublisherFrame720p(benchmark::State& state) {
+  std::vector<std::uint8_t> frame(PublisherFrameBytes);
+  std::uint32_t index = 0;
+  for (auto _ : state) {
+    FillPublisherFrame(frame.data(), index);
+    index = (index + 1) % PublisherFrameCount;
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * PublisherFrameBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Memcpy720p);
+BENCHMARK(BM_PublisherFrame720p);
+BENCHMARK_MAIN();
