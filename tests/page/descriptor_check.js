@@ -1,96 +1,61 @@
-// The receiver's frame descriptor grammar: eight ':'-ended tokens, then offset,stride items
-// joined by ';' (one trailing ';' allowed). Checks the page's plain decimal numbers only.
+// The receiver's own frame code (build/host/tests/page/frame_message_check) over what the
+// page posted: its descriptor parser, its plane bound check and its conversion.
 'use strict';
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 
-const slotBytes = 8294400;
+const checker = process.env.VIRETA_FRAME_CHECK ||
+  path.join(__dirname, '..', '..', 'build', 'host', 'tests', 'page', 'frame_message_check');
+const conversionOk = '0x00000000';
 
-function decimal(token) {
-  return /^[0-9]+$/.test(token) ? BigInt(token) : null;
+// The receiver takes "frame:", a slot digit 0 or 1 and ':', then the descriptor.
+function descriptorOf(message) {
+  return message.length >= 9 && /^frame:[01]:/.test(message) ? message.slice(8) : null;
 }
 
-function parseDescriptor(text) {
-  let rest = text;
-  const tokens = [];
-  for (let i = 0; i < 8; i += 1) {
-    const end = rest.indexOf(':');
-    if (end < 0) {
-      return null;
-    }
-    tokens.push(rest.slice(0, end));
-    rest = rest.slice(end + 1);
-  }
-  const [format, cw, ch, flipA, rot, flipB, dw, dh] = tokens;
-  const numbers = [cw, ch, rot, dw, dh].map(decimal);
-  if (numbers.includes(null)) {
-    return null;
-  }
-  const [codedWidth, codedHeight, rotation, displayWidth, displayHeight] = numbers;
-  if (codedWidth === 0n || codedWidth > 4096n || codedWidth % 2n !== 0n ||
-      codedHeight === 0n || codedHeight > 2160n || codedHeight % 2n !== 0n ||
-      displayWidth === 0n || displayWidth > 4096n || displayHeight === 0n || displayHeight > 4096n ||
-      ![0n, 90n, 180n, 270n].includes(rotation)) {
-    return null;
-  }
-  if (!['0', '1'].includes(flipA) || !['0', '1'].includes(flipB)) {
-    return null;
-  }
-  const items = (rest.endsWith(';') ? rest.slice(0, -1) : rest).split(';');
-  const planes = [];
-  for (const item of items) {
-    const comma = item.indexOf(',');
-    if (comma < 0) {
-      return null;
-    }
-    const offset = decimal(item.slice(0, comma));
-    const stride = decimal(item.slice(comma + 1));
-    if (offset === null || stride === null || stride === 0n || offset >= BigInt(slotBytes)) {
-      return null;
-    }
-    planes.push({ offset: Number(offset), stride: Number(stride) });
-  }
-  return {
-    format,
-    codedWidth: Number(codedWidth),
-    codedHeight: Number(codedHeight),
-    flipA: flipA === '1',
-    rotation: Number(rotation),
-    flipB: flipB === '1',
-    displayWidth: Number(displayWidth),
-    displayHeight: Number(displayHeight),
-    planes,
-  };
-}
-
-// Descriptors of whole frame messages ("frame:", slot digit, ':', descriptor); null where rejected.
+// One result per message: null when the receiver rejects it, else its fields and `conversion`,
+// the HRESULT of converting it (E_INVALIDARG when a plane leaves the slot).
 function parseFrameMessages(messages) {
-  return messages.map((message) => {
-    if (message.length < 9 || !/^frame:[01]:/.test(message)) {
+  const descriptors = messages.map(descriptorOf);
+  const lines = execFileSync(checker, ['parse'], {
+    input: descriptors.map((d) => d ?? '').join('\n') + '\n',
+    encoding: 'utf8',
+  }).trimEnd().split('\n');
+  return lines.map((line, i) => {
+    const words = line.split(' ');
+    if (descriptors[i] === null || words[0] !== 'ok') {
       return null;
     }
-    return parseDescriptor(message.slice(8));
+    const n = words.slice(2, 9).map(Number);
+    return {
+      format: words[1],
+      codedWidth: n[0],
+      codedHeight: n[1],
+      flipA: n[2] === 1,
+      rotation: n[3],
+      flipB: n[4] === 1,
+      displayWidth: n[5],
+      displayHeight: n[6],
+      planes: words.slice(9, -1).map((item) => item.split(',').map(Number)),
+      conversion: words[words.length - 1],
+    };
   });
 }
 
-// Rows and bytes per row of every listed plane, as the receiver's conversion reads them.
-function planeExtents({ format, codedWidth: w, codedHeight: h, planes }) {
-  const full = { rows: h, bytes: w };
-  const table = {
-    NV12: [full, { rows: h / 2, bytes: w }],
-    I420: [full, { rows: h / 2, bytes: w / 2 }, { rows: h / 2, bytes: w / 2 }],
-    I420A: [full, { rows: h / 2, bytes: w / 2 }, { rows: h / 2, bytes: w / 2 }, full],
-    RGBA: [{ rows: h, bytes: 4 * w }],
-  };
-  table.RGBX = table.BGRA = table.BGRX = table.RGBA;
-  const extents = table[format];
-  if (!extents || planes.length < extents.length - (format === 'I420A' ? 1 : 0)) {
-    throw new Error('not a format the receiver converts: ' + format + ' with ' + planes.length + ' planes');
+// The receiver's 1280 x 720 NV12 picture of one slot's bytes.
+function convertFrame(bytes, message) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'vireta-frame-'));
+  try {
+    const slot = path.join(dir, 'slot.bin');
+    const picture = path.join(dir, 'picture.nv12');
+    fs.writeFileSync(slot, bytes);
+    const hr = execFileSync(checker, ['convert', slot, descriptorOf(message), picture], { encoding: 'utf8' }).trim();
+    return { hr, nv12: fs.readFileSync(picture) };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
   }
-  return planes.slice(0, extents.length).map((plane, i) => ({ ...plane, ...extents[i] }));
 }
 
-// Last byte (exclusive) that the receiver reads of each plane.
-function planeEnds(descriptor) {
-  return planeExtents(descriptor).map(({ offset, stride, rows, bytes }) => offset + (rows - 1) * stride + bytes);
-}
-
-module.exports = { parseFrameMessages, planeEnds, slotBytes };
+module.exports = { parseFrameMessages, convertFrame, conversionOk };

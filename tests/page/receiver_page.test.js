@@ -7,7 +7,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { launchBrowser, openPage } = require('./browser');
-const { parseFrameMessages, planeEnds, slotBytes } = require('./descriptor_check');
+const { parseFrameMessages, convertFrame, conversionOk } = require('./descriptor_check');
 const { planesOf, formatOf, pixelAt, near, barPosition, toRgb } = require('./frames');
 const { encodePng } = require('./png');
 
@@ -100,7 +100,7 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
     assert.equal(await page.evaluate(() => peerConnectionCount()), 2);
   });
 
-  await t.test('frame messages alternate between the slots from 0 and parse', async () => {
+  await t.test('frame messages alternate between the slots from 0 and the receiver takes them', async () => {
     const messages = (await posted(page)).slice(1);
     assert.ok(messages.every((m) => m.startsWith('frame:')), messages.find((m) => !m.startsWith('frame:')));
     messages.forEach((m, i) => assert.equal(m[6], String(i % 2), `message ${i}: ${m}`));
@@ -108,9 +108,8 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
       assert.ok(d, `rejected: ${messages[i]}`);
       assert.deepEqual([d.flipA, d.rotation, d.flipB], [false, 0, false]);
       assert.deepEqual([d.codedWidth, d.codedHeight, d.displayWidth, d.displayHeight], [1280, 720, 1280, 720]);
-      for (const end of planeEnds(d)) {
-        assert.ok(end <= slotBytes, `plane beyond the slot: ${messages[i]}`);
-      }
+      // Known format, enough planes, every plane inside the 8,294,400 bytes of its slot.
+      assert.equal(d.conversion, conversionOk, messages[i]);
     });
   });
 
@@ -146,6 +145,18 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
 
     fs.writeFileSync(path.join(artifacts, 'receiver_page_slot_frame.png'),
       encodePng(1280, 720, (x, y) => toRgb(at(x, y))));
+  });
+
+  await t.test('the receiver\'s conversion keeps the picture', async () => {
+    const kept = await page.evaluate(() => webviewStandIn.frameCopies().slice(-2));
+    for (const { message, bytes } of kept) {
+      const slot = Buffer.from(bytes, 'base64');
+      const { hr, nv12 } = convertFrame(slot, message);
+      assert.equal(hr, conversionOk, message);
+      const nv12Planes = [[0, 1280], [1280 * 720, 1280]];
+      assert.equal(barPosition(nv12, 'NV12', nv12Planes, 1280, 600),
+        barPosition(slot, formatOf(message), planesOf(message), 1280, 600));
+    }
   });
 
   await t.test('the program\'s JSON messages change nothing', async () => {
