@@ -6,6 +6,9 @@ from receiver_run import INSTALLATION_ID, ReceiverRun
 
 DEFAULT_URL = 'https://app.vireta.io/receiver'
 NAVIGATED = ['wait-for navigation-completed', 'close']
+PAGE_FILE = os.path.join(os.path.dirname(__file__), '..', '..', 'receiver', 'page', 'receiver_page.html')
+with open(PAGE_FILE, encoding='ascii') as page_file:
+    BUILT_IN_PAGE = page_file.read().replace('\r', '')
 
 
 def start_lines(url):
@@ -49,7 +52,7 @@ class StartUpTest(unittest.TestCase):
                 self.assertEqual(run.calls('Navigate'), [])
                 pages = run.calls('NavigateToString')
                 self.assertEqual(len(pages), 1)
-                self.assertTrue(pages[0]['html'].startswith('<!DOCTYPE html>'))
+                self.assertEqual(pages[0]['html'], BUILT_IN_PAGE)
                 log = run.log_messages()
                 self.assertEqual(log, start_lines('') + ['Navigation completed: success=1, status=0, source=about:blank'])
 
