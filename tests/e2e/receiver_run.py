@@ -103,6 +103,15 @@ class ReceiverRun:
         subprocess.run([WINE_RUN, DESKTOP, 'close', str(timeout_ms)], capture_output=True,
                        timeout=timeout_ms / 1000 + 30)
 
+    def wait_for_transcript(self, predicate, timeout=30):
+        """Waits until some transcript record satisfies `predicate`."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if any(predicate(r) for r in self.transcript()):
+                return True
+            time.sleep(0.1)
+        return False
+
     def wait_for_log(self, message, timeout=30):
         """Waits until some log line starts with `message`."""
         end = time.monotonic() + timeout
@@ -134,9 +143,31 @@ class ReceiverRun:
     def transcript(self):
         try:
             with open(self.transcript_path, encoding='utf-8') as f:
-                return [json.loads(line) for line in f if line.strip()]
+                lines = f.read().split('\n')
         except FileNotFoundError:
             return []
+        # The last line may still be in writing.
+        return [json.loads(line) for line in lines[:-1] if line.strip()]
 
     def calls(self, name=None):
         return [r for r in self.transcript() if 'call' in r and (name is None or r['call'] == name)]
+
+
+class HeldName:
+    """Takes a kernel object name with a mutex for as long as the context lasts."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __enter__(self):
+        self.process = subprocess.Popen([WINE_RUN, DESKTOP, 'hold', self.name], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if self.process.stdout.readline().strip() != b'held':
+            raise RuntimeError('could not take the name ' + self.name)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+        self.process.stdout.close()
+        return False

@@ -2,6 +2,8 @@
 //   box [ms]    waits for a message box titled "Vireta", prints the class of its owner on
 //               the first line and then its text (UTF-8), and presses its OK button
 //   close [ms]  waits for the receiver's main window and closes it
+//   hold NAME   creates a mutex of that name (taking the name from any other kind of
+//               object), prints "held" and keeps it until standard input closes
 // Exit code 0 when done, 1 when nothing appeared in time (default 20000 ms).
 #include <windows.h>
 #include <fcntl.h>
@@ -57,7 +59,8 @@ HWND WaitFor(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring command = argv[1];
-  const DWORD timeoutMs = argc > 2 ? static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) : 20000;
+  if (command == L"hold" && argc < 3) return 2;
+  const DWORD timeoutMs = argc > 2 && command != L"hold" ? static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) : 20000;
   if (command == L"box") {
     HWND box = WaitFor(L"#32770", L"Vireta", timeoutMs);
     if (box == nullptr) return 1;
@@ -80,6 +83,16 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = WaitFor(L"ViretaReceiverWindow", nullptr, timeoutMs);
     if (window == nullptr) return 1;
     PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == L"hold") {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, argv[2]);
+    if (mutex == nullptr) return 1;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    CloseHandle(mutex);
     return 0;
   }
   return 2;
