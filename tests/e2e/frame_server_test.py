@@ -112,6 +112,22 @@ class FrameServerTest(unittest.TestCase):
                 for index, frame in enumerate(frames):
                     self.assertTrue(is_test_pattern(frame, width, height, index), "sample %d" % index)
 
+    def test_last_sample_as_grey_bmp(self):
+        bmp = os.path.join(self.folder, "last.bmp")
+        self.pull("--frames 2", "--size 1280x720", "--bmp " + windows_path(bmp))
+        with open(bmp, "rb") as f:
+            data = f.read()
+        self.assertEqual(b"BM", data[:2])
+        self.assertEqual(54 + 1280 * 720 * 3, len(data))
+
+    def test_failing_step_is_reported_with_its_hresult(self):
+        missing = windows_path(os.path.join(self.folder, "no-such-folder", "samples.y4m"))
+        result = subprocess.run(self.wine("FrameServerSim.exe --frames 2 --y4m " + missing),
+                                capture_output=True, timeout=60)
+        self.assertEqual(1, result.returncode)
+        self.assertEqual(b"Creating the video file failed (HRESULT 0x80070003)\r\n", result.stderr)
+        self.assertEqual(b"", result.stdout)
+
     def test_published_picture_arrives_as_is_and_scaled(self):
         picture = published_picture()
         stop = self.start_publisher()
