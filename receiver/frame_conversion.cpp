@@ -136,7 +136,36 @@ struct ColumnTable {
   std::uint32_t offsets[kMaxOutputSide];
   std::uint32_t count = 0;
   Run run = Run::Gather;
+  // A gather whose every 16 output bytes come from one 16-byte window of the source row:
+  // `chunks` windows and byte masks for the shuffle kernel; the rest is gathered one by one.
+  bool shuffled = false;
+  std::uint32_t chunks = 0;
+  std::uint32_t windows[kMaxOutputSide / 16];
+  std::uint8_t masks[kMaxOutputSide / 16][16];
 };
+
+// rowBytes: the bytes of a source row that the plane's extent covers, all readable.
+void PlanShuffle(ColumnTable* table, std::uint32_t elementBytes, std::uint32_t rowBytes) {
+  table->shuffled = false;
+  if (table->run != Run::Gather || rowBytes < 16 || !CanGatherByShuffle()) return;
+  const std::uint32_t chunks = table->count * elementBytes / 16;
+  for (std::uint32_t c = 0; c < chunks; ++c) {
+    std::uint32_t bytes[16];
+    std::uint32_t low = ~0u, high = 0;
+    for (std::uint32_t i = 0; i < 16; ++i) {
+      const std::uint32_t at = 16 * c + i;
+      bytes[i] = table->offsets[at / elementBytes] + at % elementBytes;
+      low = bytes[i] < low ? bytes[i] : low;
+      high = bytes[i] > high ? bytes[i] : high;
+    }
+    if (high - low >= 16) return;
+    const std::uint32_t window = low + 16 <= rowBytes ? low : rowBytes - 16;
+    table->windows[c] = window;
+    for (std::uint32_t i = 0; i < 16; ++i) table->masks[c][i] = static_cast<std::uint8_t>(bytes[i] - window);
+  }
+  table->chunks = chunks;
+  table->shuffled = true;
+}
 
 void BuildColumnTable(const PlaneAxes& plane, const Orientation& orientation, const std::uint32_t* columnCoords,
                       std::uint32_t count, std::uint32_t step, std::uint32_t elementBytes, ColumnTable* table) {
@@ -172,9 +201,15 @@ void CopyLumaRow(std::uint8_t* out, const std::uint8_t* row, const ColumnTable& 
       for (std::uint32_t k = 0; k < n; ++k) out[k] = *(source - k);
       return;
     }
-    case Run::Gather:
-      for (std::uint32_t k = 0; k < n; ++k) out[k] = row[offsets[k]];
+    case Run::Gather: {
+      std::uint32_t k = 0;
+      if (table.shuffled) {
+        GatherByShuffle(out, row, table.windows, table.masks, table.chunks);
+        k = 16 * table.chunks;
+      }
+      for (; k < n; ++k) out[k] = row[offsets[k]];
       return;
+    }
   }
 }
 
@@ -185,7 +220,12 @@ void CopyNv12ChromaRow(std::uint8_t* out, const std::uint8_t* row, const ColumnT
     std::memcpy(out, row + offsets[0], std::size_t{n} * 2);
     return;
   }
-  for (std::uint32_t k = 0; k < n; ++k) {
+  std::uint32_t k = 0;
+  if (table.shuffled) {
+    GatherByShuffle(out, row, table.windows, table.masks, table.chunks);
+    k = 8 * table.chunks;
+  }
+  for (; k < n; ++k) {
     const std::uint8_t* pair = row + offsets[k];
     out[2 * k] = pair[0];
     out[2 * k + 1] = pair[1];
@@ -197,6 +237,17 @@ void CopyI420ChromaRow(std::uint8_t* out, const std::uint8_t* rowU, const Column
   const std::uint32_t n = tableU.count;
   if (tableU.run == Run::Forward && tableV.run == Run::Forward) {
     InterleaveBytes(out, rowU + tableU.offsets[0], rowV + tableV.offsets[0], n);
+    return;
+  }
+  if (tableU.shuffled && tableV.shuffled) {
+    std::uint8_t u[kMaxOutputSide / 2], v[kMaxOutputSide / 2];
+    GatherByShuffle(u, rowU, tableU.windows, tableU.masks, tableU.chunks);
+    GatherByShuffle(v, rowV, tableV.windows, tableV.masks, tableV.chunks);
+    for (std::uint32_t k = 16 * tableU.chunks; k < n; ++k) {
+      u[k] = rowU[tableU.offsets[k]];
+      v[k] = rowV[tableV.offsets[k]];
+    }
+    InterleaveBytes(out, u, v, n);
     return;
   }
   for (std::uint32_t k = 0; k < n; ++k) {
@@ -375,20 +426,33 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
     std::uint32_t scratch[kMaxOutputSide];
     const RgbLayout layout = format->bgr ? RgbLayout::Bgr : RgbLayout::Rgb;
     BuildColumnTable(plane, orientation, columnCoords, box.width, 1, 4, &first);
-    ForEachBoxRow(lumaBox, width, box, 1, 0, rotatedHeight, orientation, [&](std::uint8_t* out, std::uint32_t row) {
-      RgbToLuma(out, GatherPixels(plane.base + RowOffset(plane, orientation, row), first, scratch), box.width,
-                layout);
-    });
-    BuildColumnTable(plane, orientation, columnCoords, pairs, 2, 8, &second);
-    ForEachBoxRow(chromaBox, width, box, 2, 0, rotatedHeight, orientation, [&](std::uint8_t* out, std::uint32_t row) {
-      const std::uint8_t* line = plane.base + RowOffset(plane, orientation, row);
-      if (second.run == Run::Forward) {
-        RgbToChroma(out, line + second.offsets[0], 8, pairs, layout);
+    // Luma and chroma of a row together, while its pixels are at hand: the chroma of block
+    // column k is the pixel of box column 2k, 8 bytes apart in the gathered or source run.
+    ScaledSteps v(0, 1, rotatedHeight, box.height);
+    std::uint64_t lumaSource = ~std::uint64_t{0}, chromaSource = ~std::uint64_t{0};
+    for (std::uint32_t y = 0; y < box.height; ++y, v.Next()) {
+      std::uint8_t* lumaOut = lumaBox + std::size_t{y} * width;
+      std::uint8_t* chromaOut = chromaBox + std::size_t{y / 2} * width;
+      const std::uint32_t row = orientation.rowReversed ? orientation.rowMax - v.value() : v.value();
+      const std::uint8_t* pixels = nullptr;
+      const auto rowPixels = [&] {
+        if (pixels == nullptr) pixels = GatherPixels(plane.base + RowOffset(plane, orientation, row), first, scratch);
+        return pixels;
+      };
+      if (v.value() == lumaSource) {
+        std::memcpy(lumaOut, lumaOut - width, box.width);
       } else {
-        for (std::uint32_t k = 0; k < pairs; ++k) std::memcpy(&scratch[k], line + second.offsets[k], 4);
-        RgbToChroma(out, reinterpret_cast<const std::uint8_t*>(scratch), 4, pairs, layout);
+        RgbToLuma(lumaOut, rowPixels(), box.width, layout);
+        lumaSource = v.value();
       }
-    });
+      if (y % 2 != 0) continue;
+      if (v.value() == chromaSource) {
+        std::memcpy(chromaOut, chromaOut - width, box.width);
+      } else {
+        RgbToChroma(chromaOut, rowPixels(), 8, pairs, layout);
+        chromaSource = v.value();
+      }
+    }
     return S_OK;
   }
 
@@ -398,6 +462,7 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
 
   const PlaneAxes luma{planeBase(0), frame.planes[0].stride, PlaneAxes::Columns::Byte, false};
   BuildColumnTable(luma, orientation, columnCoords, box.width, 1, 1, &first);
+  if (orientation.columnIsX) PlanShuffle(&first, 1, frame.codedWidth);
   std::uint32_t lumaRowsDone = 0;
   if (IsWholePlaneCopy(first, orientation, box, width, rotatedHeight, luma.stride)) {
     std::memcpy(lumaBox, luma.base, std::size_t{width} * box.height);
@@ -425,6 +490,7 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
   if (format->kind == Kind::Nv12) {
     const PlaneAxes chroma{planeBase(1), frame.planes[1].stride, PlaneAxes::Columns::Nv12Pair, true};
     BuildColumnTable(chroma, orientation, columnCoords, pairs, 2, 2, &first);
+    if (orientation.columnIsX) PlanShuffle(&first, 2, frame.codedWidth);
     std::uint32_t rowsDone = 0;
     if (IsWholePlaneCopy(first, orientation, box, width, rotatedHeight, chroma.stride)) {
       std::memcpy(chromaBox, chroma.base, std::size_t{width} * chromaRows);
@@ -455,6 +521,10 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
   const PlaneAxes planeV{planeBase(2), frame.planes[2].stride, PlaneAxes::Columns::Half, true};
   BuildColumnTable(planeU, orientation, columnCoords, pairs, 2, 1, &first);
   BuildColumnTable(planeV, orientation, columnCoords, pairs, 2, 1, &second);
+  if (orientation.columnIsX) {
+    PlanShuffle(&first, 1, frame.codedWidth / 2);
+    PlanShuffle(&second, 1, frame.codedWidth / 2);
+  }
   std::uint32_t rowsDone = 0;
   if (tiles) {
     // Both planes take the same column part (sx / 2).

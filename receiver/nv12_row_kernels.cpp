@@ -110,43 +110,48 @@ std::uint32_t RgbToChromaSse2(std::uint8_t* out, const std::uint8_t* pixels, std
 #endif
 
 #if VIRETA_AVX2
-// Pixels as 32-bit lanes; the even bytes (R and B) and the odd ones (G and the unread fourth)
-// as 16-bit pairs, so that one multiply-add each gives exact 32-bit sums.
+// Each pixel's bytes 0, 1, 2 become (byte 0, G, byte 2, G); one unsigned-by-signed multiply-add
+// then gives two 16-bit partial sums per pixel, and a second one adds them into 32 bits. The
+// weight of G is split between the two partial sums so that neither leaves 16 bits.
 #define VIRETA_TARGET_AVX2 __attribute__((target("avx2")))
 
 VIRETA_TARGET_AVX2 inline __m256i Load256(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-// Weights of the even pair (byte 0, byte 2) for the weights of R and B.
-VIRETA_TARGET_AVX2 inline __m256i EvenWeights(RgbLayout layout, int r, int b) {
-  const int byte0 = layout == RgbLayout::Rgb ? r : b;
-  const int byte2 = layout == RgbLayout::Rgb ? b : r;
-  return _mm256_set1_epi32(static_cast<int>((static_cast<unsigned>(byte2) << 16) | (byte0 & 0xFFFF)));
+VIRETA_TARGET_AVX2 inline __m256i WithGreenTwice(__m256i p) {
+  return _mm256_shuffle_epi8(p, _mm256_setr_epi8(0, 1, 2, 1, 4, 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13, 0, 1, 2, 1, 4,
+                                                 5, 6, 5, 8, 9, 10, 9, 12, 13, 14, 13));
 }
 
-// ((66R + 129G + 25B + 128) >> 8) + 16 of 8 pixels, as 32-bit lanes.
-VIRETA_TARGET_AVX2 inline __m256i Luma8(__m256i p, __m256i evenWeights) {
-  const __m256i even = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
-  const __m256i odd = _mm256_srli_epi16(p, 8);
-  __m256i sum = _mm256_add_epi32(_mm256_madd_epi16(even, evenWeights), _mm256_madd_epi16(odd, _mm256_set1_epi32(129)));
-  // + 16 << 8 ahead of the shift is + 16 after it.
-  sum = _mm256_add_epi32(sum, _mm256_set1_epi32(128 + (16 << 8)));
-  return _mm256_srli_epi32(sum, 8);
+// Byte weights for (byte 0, G, byte 2, G): r and b for R and B, g0 the share of G that goes
+// with R, g1 the share that goes with B.
+VIRETA_TARGET_AVX2 inline __m256i Weights(RgbLayout layout, int r, int g0, int b, int g1) {
+  const bool rgb = layout == RgbLayout::Rgb;
+  const auto byte = [](int w) { return static_cast<std::uint32_t>(static_cast<std::uint8_t>(static_cast<std::int8_t>(w))); };
+  const std::uint32_t lane = rgb ? byte(r) | byte(g0) << 8 | byte(b) << 16 | byte(g1) << 24
+                                 : byte(b) | byte(g1) << 8 | byte(r) << 16 | byte(g0) << 24;
+  return _mm256_set1_epi32(static_cast<int>(lane));
+}
+
+VIRETA_TARGET_AVX2 inline __m256i WeightedSum(__m256i twice, __m256i weights) {
+  return _mm256_madd_epi16(_mm256_maddubs_epi16(twice, weights), _mm256_set1_epi16(1));
+}
+
+// ((66R + 129G + 25B + 128) >> 8) + 16 of 8 pixels, as 32-bit lanes (+ 16 << 8 before the
+// shift is + 16 after it). Partial sums: 66R + 62G <= 32640, 25B + 67G <= 23460.
+VIRETA_TARGET_AVX2 inline __m256i Luma8(__m256i p, __m256i weights) {
+  return _mm256_srli_epi32(_mm256_add_epi32(WeightedSum(WithGreenTwice(p), weights), _mm256_set1_epi32(128 + (16 << 8))),
+                           8);
 }
 
 // U | V << 8 of 8 pixels, as 32-bit lanes. The sums plus 128 + (128 << 8) are positive, so the
 // arithmetic shift of the formula is a plain one here.
-VIRETA_TARGET_AVX2 inline __m256i Chroma8(__m256i p, __m256i evenU, __m256i evenV) {
-  const __m256i even = _mm256_and_si256(p, _mm256_set1_epi32(0x00FF00FF));
-  const __m256i odd = _mm256_srli_epi16(p, 8);
+VIRETA_TARGET_AVX2 inline __m256i Chroma8(__m256i p, __m256i weightsU, __m256i weightsV) {
+  const __m256i twice = WithGreenTwice(p);
   const __m256i bias = _mm256_set1_epi32(128 + (128 << 8));
-  const __m256i u = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(even, evenU), _mm256_madd_epi16(odd, _mm256_set1_epi32(0xFFFF & -74))),
-      bias);
-  const __m256i v = _mm256_add_epi32(
-      _mm256_add_epi32(_mm256_madd_epi16(even, evenV), _mm256_madd_epi16(odd, _mm256_set1_epi32(0xFFFF & -94))),
-      bias);
+  const __m256i u = _mm256_add_epi32(WeightedSum(twice, weightsU), bias);
+  const __m256i v = _mm256_add_epi32(WeightedSum(twice, weightsV), bias);
   return _mm256_or_si256(_mm256_srli_epi32(u, 8), _mm256_and_si256(v, _mm256_set1_epi32(0xFF00)));
 }
 
@@ -157,7 +162,7 @@ VIRETA_TARGET_AVX2 inline __m256i InOrder(__m256i packed) {
 
 VIRETA_TARGET_AVX2 std::uint32_t RgbToLumaAvx2(std::uint8_t* out, const std::uint8_t* pixels, std::uint32_t count,
                                                RgbLayout layout) {
-  const __m256i weights = EvenWeights(layout, 66, 25);
+  const __m256i weights = Weights(layout, 66, 62, 25, 67);
   std::uint32_t done = 0;
   for (; done + 32 <= count; done += 32) {
     const std::uint8_t* p = pixels + 4 * std::size_t{done};
@@ -175,8 +180,9 @@ VIRETA_TARGET_AVX2 inline __m256i EvenPixels256(__m256i a, __m256i b) {
 
 VIRETA_TARGET_AVX2 std::uint32_t RgbToChromaAvx2(std::uint8_t* out, const std::uint8_t* pixels,
                                                  std::uint32_t pixelStep, std::uint32_t pairs, RgbLayout layout) {
-  const __m256i evenU = EvenWeights(layout, -38, 112);
-  const __m256i evenV = EvenWeights(layout, 112, -18);
+  // Partial sums -38R - 37G and 112B - 37G; 112R - 47G and -18B - 47G.
+  const __m256i evenU = Weights(layout, -38, -37, 112, -37);
+  const __m256i evenV = Weights(layout, 112, -47, -18, -47);
   const std::uint32_t reserve = pixelStep == 8 ? 1 : 0;  // as in the SSE2 kernel
   std::uint32_t done = 0;
   for (; done + 16 + reserve <= pairs; done += 16) {
@@ -203,11 +209,44 @@ bool HasAvx2() {
   static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
+
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+
+__attribute__((target("ssse3"))) void GatherByShuffleSsse3(std::uint8_t* out, const std::uint8_t* row,
+                                                           const std::uint32_t* windows,
+                                                           const std::uint8_t (*masks)[16], std::uint32_t chunks) {
+  for (std::uint32_t c = 0; c < chunks; ++c) {
+    const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + windows[c]));
+    const __m128i mask = _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks[c]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * std::size_t{c}), _mm_shuffle_epi8(window, mask));
+  }
+}
 #endif
 
 }  // namespace
 
 void UseBaselineKernelsForTesting(bool baseline) { g_baseline = baseline; }
+
+bool CanGatherByShuffle() {
+#if VIRETA_AVX2
+  return !g_baseline && HasSsse3();
+#else
+  return false;
+#endif
+}
+
+void GatherByShuffle(std::uint8_t* out, const std::uint8_t* row, const std::uint32_t* windows,
+                     const std::uint8_t (*masks)[16], std::uint32_t chunks) {
+#if VIRETA_AVX2
+  GatherByShuffleSsse3(out, row, windows, masks, chunks);
+#else
+  for (std::uint32_t c = 0; c < chunks; ++c)
+    for (int i = 0; i < 16; ++i) out[16 * c + i] = row[windows[c] + masks[c][i]];
+#endif
+}
 
 void RgbToLuma(std::uint8_t* out, const std::uint8_t* pixels, std::uint32_t count, RgbLayout layout) {
   std::uint32_t done = 0;

@@ -24,5 +24,12 @@ void TransposePairs8(const std::uint8_t* const in[8], std::uint8_t* const out[8]
 void TransposeInterleave16(const std::uint8_t* const u[16], const std::uint8_t* const v[16],
                            std::uint8_t* const out[16]);
 
+// out[16c + i] = row[windows[c] + masks[c][i]] for every chunk c: a gather whose sixteen
+// bytes come from one 16-byte window (nearest-neighbour upscaling). Only when
+// CanGatherByShuffle() says the processor can.
+bool CanGatherByShuffle();
+void GatherByShuffle(std::uint8_t* out, const std::uint8_t* row, const std::uint32_t* windows,
+                     const std::uint8_t (*masks)[16], std::uint32_t chunks);
+
 // Lets the tests run the baseline SSE2 (or scalar) kernels on a machine with AVX2.
 void UseBaselineKernelsForTesting(bool baseline);

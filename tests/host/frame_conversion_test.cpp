@@ -285,6 +285,43 @@ TEST(FrameConversion, ChromaComesFromEachBlocksTopLeftPixel) {
   }
 }
 
+// The vector kernels' partial sums must never saturate: every colour, both byte orders.
+TEST(FrameConversion, RgbKernelsAreExactForEveryColour) {
+  std::vector<std::uint8_t> pixels(65536 * 4), luma(65536), chroma(65536 * 2), chromaOfEven(32768 * 2);
+  for (const bool baseline : {false, true}) {
+    UseBaselineKernelsForTesting(baseline);
+    for (int r = 0; r < 256; r += baseline ? 15 : 1) {
+      for (int i = 0; i < 65536; ++i) {
+        pixels[4 * i] = static_cast<std::uint8_t>(r);
+        pixels[4 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+        pixels[4 * i + 2] = static_cast<std::uint8_t>(i);
+        pixels[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+      }
+      for (const RgbLayout layout : {RgbLayout::Rgb, RgbLayout::Bgr}) {
+        RgbToLuma(luma.data(), pixels.data(), 65536, layout);
+        RgbToChroma(chroma.data(), pixels.data(), 4, 65536, layout);
+        RgbToChroma(chromaOfEven.data(), pixels.data(), 8, 32768, layout);
+        for (int i = 0; i < 65536; ++i) {
+          const int first = pixels[4 * i], g = pixels[4 * i + 1], third = pixels[4 * i + 2];
+          const int red = layout == RgbLayout::Rgb ? first : third, blue = layout == RgbLayout::Rgb ? third : first;
+          const int y = ((66 * red + 129 * g + 25 * blue + 128) >> 8) + 16;
+          const int u = ((112 * blue - 74 * g - 38 * red + 128) >> 8) + 128;
+          const int v = ((112 * red - 94 * g - 18 * blue + 128) >> 8) + 128;
+          const bool even = i % 2 == 0;
+          if (luma[i] != y || chroma[2 * i] != u || chroma[2 * i + 1] != v ||
+              (even && (chromaOfEven[i] != u || chromaOfEven[i + 1] != v))) {
+            UseBaselineKernelsForTesting(false);
+            FAIL() << "colour " << red << "," << g << "," << blue << (baseline ? " baseline" : "") << ": Y "
+                   << int(luma[i]) << " U " << int(chroma[2 * i]) << " V " << int(chroma[2 * i + 1]) << ", expected "
+                   << y << " " << u << " " << v;
+          }
+        }
+      }
+    }
+  }
+  UseBaselineKernelsForTesting(false);
+}
+
 // ---- Bounds, formats and results.
 
 TEST(FrameConversion, PlanesMustLieWhollyInsideTheSlot) {
