@@ -155,6 +155,10 @@ class Host {
   }
 
   HWND window() const { return window_; }
+  void ReleaseBrowser() {
+    webview.Reset();
+    controller_.Reset();
+  }
 
  private:
   void CheckThread() {
@@ -576,6 +580,21 @@ TEST_F(WebView2SimTest, ScenarioMistakesAreReported) {
   ExpectInOrder({R"({"scenario-error":"line 1: unknown command: post-strin ready","t":)",
                  R"({"scenario-error":"line 2: expected: fail <method> <hresult> [<call>]: fail Navigate","t":)",
                  R"({"page-error":"unknown event","command":"wait-for","line":3,"t":)"});
+}
+
+// The late events come while the program releases its controller, from inside that Release.
+TEST_F(WebView2SimTest, LateEventsArriveDuringTheControllersRelease) {
+  Host host;
+  Play(host, "late-message bye\nlate-navigation\n");
+  ASSERT_TRUE(host.Loop([&] { return host.observed.navigations > 0; }));
+  host.ReleaseBrowser();
+  EXPECT_EQ(host.observed.messages, std::vector<std::wstring>{L"bye"});
+  EXPECT_EQ(host.observed.navigations, 2);
+  EXPECT_EQ(host.observed.navigationSuccess, FALSE);
+  EXPECT_EQ(host.observed.navigationStatus, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  ExpectInOrder({R"({"released":"ICoreWebView2Controller")", R"({"event":"WebMessageReceived","text":"bye")",
+                 R"({"event":"NavigationCompleted","success":false,"status":14,"navigationId":1,"late":true)",
+                 R"({"released":"ICoreWebView2")"});
 }
 
 // A test under Wine names its files with Unix paths; the stand-in finds them all the same.
