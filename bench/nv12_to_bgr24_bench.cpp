@@ -1,0 +1,52 @@
+// A 1920x1080 NV12 picture to BGR24 against a plain memcpy of the 6,220,800 output bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "receiver/nv12_to_bgr24.h"
+
+namespace {
+
+constexpr std::uint32_t kWidth = 1920;
+constexpr std::uint32_t kHeight = 1080;
+constexpr std::uint32_t kNv12Bytes = kWidth * kHeight * 3 / 2;
+constexpr std::size_t kBgrBytes = std::size_t{kWidth} * kHeight * 3;
+
+// Varied bytes so that no branch of the clamp is always taken.
+std::vector<std::uint8_t> Picture() {
+  std::vector<std::uint8_t> nv12(kNv12Bytes);
+  std::uint32_t state = 12345;
+  for (std::uint8_t& byte : nv12) {
+    state = state * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(state >> 24);
+  }
+  return nv12;
+}
+
+void BM_MemcpyBgr1080p(benchmark::State& state) {
+  const std::vector<std::uint8_t> source(kBgrBytes, 7);
+  std::vector<std::uint8_t> destination(kBgrBytes);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), kBgrBytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBgrBytes);
+}
+
+void BM_ConvertNv12ToBgr24_1080p(benchmark::State& state) {
+  const std::vector<std::uint8_t> nv12 = Picture();
+  std::vector<std::uint8_t> bgr;
+  for (auto _ : state) {
+    if (ConvertNv12ToBgr24(nv12.data(), kNv12Bytes, kWidth, kHeight, &bgr) != S_OK) state.SkipWithError("failed");
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBgrBytes);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MemcpyBgr1080p);
+BENCHMARK(BM_ConvertNv12ToBgr24_1080p);
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+#include "media_source/shared_frame_provider.h"
+
+#include <string>
+
+#include "common/product_paths.h"
+#include "frame_buffer/shared_frame_header.h"
+#include "media_source/shared_frame_reader.h"
+
+namespace vireta {
+
+SharedFrameProvider::~SharedFrameProvider() { Close(); }
+
+HRESULT SharedFrameProvider::FillFrame(std::uint8_t* data, std::int32_t pitch, std::uint32_t bufferLength,
+                                       std::uint64_t frameIndex, std::uint32_t width, std::uint32_t height) {
+  if (TryReadFrame(data, pitch, bufferLength, width, height)) {
+    return S_OK;
+  }
+  // The generator paints every picture byte, so a torn copy never shows.
+  return fallback.FillFrame(data, pitch, bufferLength, frameIndex, width, height);
+}
+
+bool SharedFrameProvider::TryReadFrame(std::uint8_t* data, std::int32_t pitch, std::uint32_t bufferLength,
+                                       std::uint32_t width, std::uint32_t height) {
+  if (!EnsureMapped()) {
+    return false;
+  }
+  if (!HasSharedFrameMagic(view)) {
+    Close();
+    return false;
+  }
+  return ReadSharedFrameInto(view, tick, data, pitch, bufferLength, width, height);
+}
+
+bool SharedFrameProvider::EnsureMapped() {
+  if (view != nullptr) {
+    return true;
+  }
+  const std::uint64_t now = tick();
+  if (now - lastOpenAttemptTick < 1000) {
+    return false;
+  }
+  lastOpenAttemptTick = now;
+
+  const std::wstring path = SharedFrameBufferPath();
+  file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file, &size) || size.QuadPart < SharedFrameFileBytes) {
+    Close();
+    return false;
+  }
+  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  if (mapping == nullptr) {
+    Close();
+    return false;
+  }
+  view = static_cast<const std::uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, SharedFrameFileBytes));
+  if (view == nullptr || !HasSharedFrameMagic(view)) {
+    Close();
+    return false;
+  }
+  return true;
+}
+
+void SharedFrameProvider::Close() {
+  if (view != nullptr) {
+    UnmapViewOfFile(view);
+    view = nullptr;
+  }
+  if (mapping != nullptr) {
+    CloseHandle(mapping);
+    mapping = nullptr;
+  }
+  if (file != INVALID_HANDLE_VALUE) {
+    CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+  }
+}
+
+}  // namespace vireta
