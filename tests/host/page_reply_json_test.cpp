@@ -75,7 +75,7 @@ TEST(PageReplyJson, PathEscapesOnlyBackslashAndQuote) {
       {L"\\\\server\\share\\", L"\\\\\\\\server\\\\share\\\\"},
       {L"a\"b", L"a\\\"b"},
       {L"\\\"", L"\\\\\\\""},
-      // Control and non-ASCII characters, slashes and the JSON-special '/' pass unchanged.
+      // Control and non-ASCII characters, '/' and the single quote pass unchanged.
       {Unchanged(), Unchanged()},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,84 @@
+#include "receiver/receiver_log_format.h"
+
+#include <cstdint>
+
+namespace {
+
+void AppendTwoDigits(std::wstring& out, unsigned value) {
+  if (value < 10) out += L'0';
+  out += std::to_wstring(value);
+}
+
+void AppendHex8(std::wstring& out, HRESULT hr) {
+  static constexpr wchar_t digits[] = L"0123456789ABCDEF";
+  const auto bits = static_cast<std::uint32_t>(hr);
+  for (int shift = 28; shift >= 0; shift -= 4) out += digits[(bits >> shift) & 0xF];
+}
+
+void AppendUtf8(std::string& out, std::uint32_t code) {
+  if (code < 0x80) {
+    out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    out += static_cast<char>(0xC0 | (code >> 6));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += static_cast<char>(0xE0 | (code >> 12));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (code >> 18));
+    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
+std::wstring FormatLogLine(LogClock time, std::wstring_view message, HRESULT hr) {
+  std::wstring line;
+  line.reserve(message.size() + 32);
+  AppendTwoDigits(line, time.hour);
+  line += L':';
+  AppendTwoDigits(line, time.minute);
+  line += L':';
+  AppendTwoDigits(line, time.second);
+  line += L"  ";
+  line += message;
+  if (FAILED(hr)) {
+    line += L" (HRESULT 0x";
+    AppendHex8(line, hr);
+    line += L')';
+  }
+  line += L'\n';
+  return line;
+}
+
+std::string EncodeLogText(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // wchar_t is UTF-16 on Windows and UTF-32 on the host; both are handled.
+    std::uint32_t code = static_cast<std::uint32_t>(text[i]);
+    if (IsHighSurrogate(code) && i + 1 < text.size() && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]))) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint32_t>(text[i + 1]) - 0xDC00);
+      ++i;
+    } else if (IsHighSurrogate(code) || IsLowSurrogate(code) || code > 0x10FFFF) {
+      code = 0xFFFD;
+    }
+    AppendUtf8(out, code);
+  }
+  return out;
+}
+
+std::wstring FormatErrorBoxText(std::wstring_view text, HRESULT hr) {
+  std::wstring tail = L"\n\nHRESULT: 0x";
+  AppendHex8(tail, hr);
+  const std::size_t room = ErrorBoxTextCapacity - 1 - tail.size();
+  std::wstring box(text.substr(0, room));
+  box += tail;
+  return box;
+}
