@@ -89,6 +89,12 @@ HRESULT ReadCaptureFrames(IMFMediaSource* source, std::uint32_t width, std::uint
   if (FAILED(hr)) {
     return hr;
   }
+  // A source may offer its stream deselected, as a new presentation descriptor of this
+  // system's own source does; the reader would then start it with nothing to deliver.
+  hr = reader->SetStreamSelection(FirstVideoStream, TRUE);
+  if (FAILED(hr)) {
+    return hr;
+  }
   ComPtr<IMFMediaType> type;
   hr = FindNv12Type(reader.Get(), width, height, &type);
   if (FAILED(hr)) {

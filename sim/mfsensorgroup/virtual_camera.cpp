@@ -11,6 +11,7 @@
 #include "common/hresult.h"
 #include "platform/mf/mf.h"
 #include "platform/wrl/wrl.h"
+#include "sim/mfsensorgroup/failure_setting.h"
 #include "sim/mfsensorgroup/virtual_camera_settings.h"
 
 using Microsoft::WRL::ChainInterfaces;
@@ -88,13 +89,13 @@ class VirtualCamera : public RuntimeClass<RuntimeClassFlags<Microsoft::WRL::Clas
 
   HRESULT STDMETHODCALLTYPE Start(IMFAsyncCallback* callback) override {
     const std::wstring call = std::wstring(L"Start callback=") + (callback ? L"set" : L"null");
-    HRESULT hr = Checked(L"Start");
+    HRESULT hr = Checked(L"IMFVirtualCamera::Start");
     if (SUCCEEDED(hr)) hr = WriteState(sourceId_, {true, true});
     return Logged(call, hr);
   }
 
   HRESULT STDMETHODCALLTYPE Stop() override {
-    HRESULT hr = Checked(L"Stop");
+    HRESULT hr = Checked(L"IMFVirtualCamera::Stop");
     if (SUCCEEDED(hr)) {
       const CameraState state = ReadState(sourceId_);
       hr = state.started ? WriteState(sourceId_, {state.registered, false}) : MF_E_INVALIDREQUEST;
@@ -103,7 +104,7 @@ class VirtualCamera : public RuntimeClass<RuntimeClassFlags<Microsoft::WRL::Clas
   }
 
   HRESULT STDMETHODCALLTYPE Remove() override {
-    HRESULT hr = Checked(L"Remove");
+    HRESULT hr = Checked(L"IMFVirtualCamera::Remove");
     if (SUCCEEDED(hr)) {
       hr = ReadState(sourceId_).registered ? WriteState(sourceId_, {false, false}) : MF_E_INVALIDREQUEST;
     }
@@ -128,7 +129,7 @@ class VirtualCamera : public RuntimeClass<RuntimeClassFlags<Microsoft::WRL::Clas
   }
 
   HRESULT STDMETHODCALLTYPE Shutdown() override {
-    const HRESULT hr = Checked(L"Shutdown");
+    const HRESULT hr = Checked(L"IMFVirtualCamera::Shutdown");
     if (SUCCEEDED(hr)) shutDown_ = true;
     return Logged(L"Shutdown", hr);
   }
@@ -196,7 +197,7 @@ class VirtualCamera : public RuntimeClass<RuntimeClassFlags<Microsoft::WRL::Clas
   // Shut down first, then a failure that the test asked for.
   HRESULT Checked(const wchar_t* method) const {
     const HRESULT hr = Alive();
-    return FAILED(hr) ? hr : sim::InjectedFailure(method);
+    return FAILED(hr) ? hr : InjectedFailure(method);
   }
 
   const std::wstring sourceId_;
@@ -222,7 +223,7 @@ STDAPI MFCreateVirtualCamera(MFVirtualCameraType type, MFVirtualCameraLifetime l
       (categories == nullptr && categoryCount != 0)) {
     return Logged(call, E_INVALIDARG);
   }
-  HRESULT hr = sim::InjectedFailure(L"MFCreateVirtualCamera");
+  HRESULT hr = InjectedFailure(L"MFCreateVirtualCamera");
   if (FAILED(hr)) return Logged(call, hr);
 
   ComPtr<IMFAttributes> store;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cwchar>
-#include <string_view>
 
 namespace sim {
 
@@ -10,21 +9,6 @@ std::wstring SettingValue(const wchar_t* name) {
   wchar_t buffer[4096];
   const DWORD length = GetEnvironmentVariableW(name, buffer, 4096);
   return length > 0 && length < 4096 ? std::wstring(buffer, length) : std::wstring();
-}
-
-HRESULT InjectedFailure(const wchar_t* method) {
-  const std::wstring setting = SettingValue(L"VIRETA_SIM_VIRTUAL_CAMERA_FAIL");
-  std::wstring_view rest = setting;
-  while (!rest.empty()) {
-    const std::size_t comma = rest.find(L',');
-    const std::wstring_view entry = rest.substr(0, comma);
-    rest = comma == std::wstring_view::npos ? std::wstring_view() : rest.substr(comma + 1);
-    const std::size_t equals = entry.find(L'=');
-    if (equals == std::wstring_view::npos || entry.substr(0, equals) != method) continue;
-    const std::wstring value(entry.substr(equals + 1));
-    return static_cast<HRESULT>(std::wcstoul(value.c_str(), nullptr, 0));
-  }
-  return S_OK;
 }
 
 void LogCall(const std::wstring& line) {

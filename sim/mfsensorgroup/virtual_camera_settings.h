@@ -3,10 +3,9 @@
 
 #include <string>
 
-// What the tests set for the stand-in virtual camera, read from the environment:
-//   VIRETA_SIM_VIRTUAL_CAMERA_FAIL  "Method=0xHRESULT[,Method=0xHRESULT...]": the named
-//                                   methods (MFCreateVirtualCamera, Start, Stop, Remove,
-//                                   Shutdown) answer that HRESULT and change nothing.
+// What the tests set for the stand-in virtual camera, read from the environment (failures
+// come through VIRETA_SIM_MFSENSORGROUP_FAIL, see failure_setting.h, with the names
+// MFCreateVirtualCamera and IMFVirtualCamera::Start, ::Stop, ::Remove, ::Shutdown):
 //   VIRETA_SIM_VIRTUAL_CAMERA_LOG   a file that gets one line per call with its arguments and
 //                                   its result.
 //   VIRETA_SIM_VIRTUAL_CAMERA_KEY   the HKCU key under which the cameras' state is kept
@@ -14,9 +13,6 @@
 namespace sim {
 
 std::wstring SettingValue(const wchar_t* name);
-
-// The HRESULT configured for `method`, or S_OK when none is.
-HRESULT InjectedFailure(const wchar_t* method);
 
 // Appends one line to the call log, when there is one.
 void LogCall(const std::wstring& line);

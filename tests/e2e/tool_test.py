@@ -83,7 +83,7 @@ class ToolTest(unittest.TestCase):
     def run_tool(self, *args, fail=None, wine_run=WINE_RUN, env=None):
         environment = dict(env or self.env)
         if fail:
-            environment["VIRETA_SIM_VIRTUAL_CAMERA_FAIL"] = fail
+            environment["VIRETA_SIM_MFSENSORGROUP_FAIL"] = fail
         completed = subprocess.run([wine_run, TOOL, *args], capture_output=True, env=environment, timeout=120)
         return Result(completed)
 
@@ -125,11 +125,11 @@ class ToolTest(unittest.TestCase):
 
     def test_failures_of_the_camera_operations(self):
         cases = [
-            ("start", "Start=0x80070005", "start failed (HRESULT 0x80070005).\n" + HINT),
-            ("install", "Start=0x80070005", "install failed (HRESULT 0x80070005).\n" + HINT),
-            ("install", "Start=0xC00D36B2", "install failed (HRESULT 0xC00D36B2).\n"),
-            ("stop", "Stop=0x80004005", "stop failed (HRESULT 0x80004005).\n"),
-            ("remove", "Remove=0x80070005", "remove failed (HRESULT 0x80070005).\n" + HINT),
+            ("start", "IMFVirtualCamera::Start=0x80070005", "start failed (HRESULT 0x80070005).\n" + HINT),
+            ("install", "IMFVirtualCamera::Start=0x80070005", "install failed (HRESULT 0x80070005).\n" + HINT),
+            ("install", "IMFVirtualCamera::Start=0xC00D36B2", "install failed (HRESULT 0xC00D36B2).\n"),
+            ("stop", "IMFVirtualCamera::Stop=0x80004005", "stop failed (HRESULT 0x80004005).\n"),
+            ("remove", "IMFVirtualCamera::Remove=0x80070005", "remove failed (HRESULT 0x80070005).\n" + HINT),
         ]
         for word, fail, err in cases:
             with self.subTest(word=word, fail=fail):
@@ -140,7 +140,7 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual("Release", calls[-1])
 
     def test_shutdown_result_does_not_change_the_outcome(self):
-        self.assertRun(self.run_tool("install", fail="Shutdown=0x80004005"), 0,
+        self.assertRun(self.run_tool("install", fail="IMFVirtualCamera::Shutdown=0x80004005"), 0,
                        out="Vireta Virtual Camera: install completed.\n")
 
     def test_words_that_are_no_command(self):
@@ -150,6 +150,7 @@ class ToolTest(unittest.TestCase):
                 self.assertEqual([CREATE_CALL, "Release"], self.camera_calls())
                 self.assertRun(self.run_tool(word, fail="MFCreateVirtualCamera=0x80004005"), 1,
                                err="MFCreateVirtualCamera failed (HRESULT 0x80004005).\n")
+                self.assertEqual([CREATE_CALL.replace("0x00000000", "0x80004005")], self.camera_calls())
 
     def test_probe_with_the_class_registered(self):
         self.assertRun(self.run_tool("probe"), 0,
