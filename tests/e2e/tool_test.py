@@ -214,15 +214,20 @@ class ToolTest(unittest.TestCase):
 
         width, height, frames = read_y4m(video)
         self.assertEqual((1280, 720, 30), (width, height, len(frames)))
-        bars = []
+        # Publisher frame k has its bar at column 12 k mod 1280, a different column for each k.
+        frame_of_bar = {(12 * k) % 1280: k for k in range(300)}
+        published = []
         for index, (y, u, v) in enumerate(frames):
-            # The bar's first column: the first bar column right of a ramp column.
-            bar = next(x for x in range(1280) if y[1280 * 100 + x] == 224 and y[1280 * 100 + x - 1] != 224)
-            self.assertEqual(0, bar % 12, f"frame {index}")
+            # The bar's first column: a bar column whose left neighbour (wrapping) is not.
+            row = y[1280 * 100:1280 * 101]
+            bar = next(x for x in range(1280) if row[x] == 224 and row[x - 1] != 224)
+            self.assertIn(bar, frame_of_bar, f"frame {index}")
             self.assertTrue(y == publisher_luma(bar), f"frame {index}: not the publisher's picture")
             self.assertEqual((bytes([90]) * len(u), bytes([220]) * len(v)), (u, v), f"frame {index}")
-            bars.append(bar)
-        self.assertGreater(len(set(bars)), 10, bars)  # the bar moved while the camera watched
+            published.append(frame_of_bar[bar])
+        # The camera saw the publisher's frames in order while the bar moved.
+        self.assertEqual(sorted(published), published)
+        self.assertGreater(len(set(published)), 10, published)
 
     def test_publish_without_a_creatable_folder(self):
         blocker = os.path.join(self.folder, "not-a-folder")
