@@ -46,16 +46,18 @@ async function launchBrowser() {
   });
 }
 
-function countPeerConnections() {
+// Keeps the page's peer connections where the test can look at them.
+function recordPeerConnections() {
   const Native = window.RTCPeerConnection;
-  let count = 0;
+  const made = [];
   window.RTCPeerConnection = class extends Native {
     constructor(...args) {
       super(...args);
-      count += 1;
+      made.push(this);
     }
   };
-  window.peerConnectionCount = () => count;
+  window.peerConnections = made;
+  window.peerConnectionCount = () => made.length;
 }
 
 const pageUrl = 'https://receiver.vireta.test/';
@@ -66,7 +68,7 @@ async function openPage(browser, html, before) {
   const context = await browser.newContext({ viewport: { width: 960, height: 540 } });
   const page = await context.newPage();
   await page.addInitScript({ path: standInScript });
-  await page.addInitScript(countPeerConnections);
+  await page.addInitScript(recordPeerConnections);
   if (before) {
     await page.addInitScript(before);
   }

@@ -43,7 +43,7 @@ function card(page) {
     return {
       title: document.getElementById('status-title').textContent,
       detail: document.getElementById('status-detail').textContent,
-      code: [...document.querySelectorAll('#status-detail code')].map((c) => c.textContent),
+      code: [...document.querySelectorAll('#status-detail code')].map((c) => [c.textContent, getComputedStyle(c).color]),
       dot: dot.backgroundColor,
       glow: dot.boxShadow,
     };
@@ -76,6 +76,7 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
     assert.equal(look.title, 'Starting receiver\u2026');
     assert.equal(look.detail, 'Preparing the browser video pipeline.');
     assert.equal(look.dot, amber);
+    await page.screenshot({ path: path.join(artifacts, 'receiver_page_starting.png') });
   });
 
   await t.test('one buffer starts nothing', async () => {
@@ -94,10 +95,29 @@ test('the page streams its animation into the two slots', { timeout: 90000 }, as
     const look = await card(page);
     assert.equal(look.title, 'WebRTC video connected');
     assert.equal(look.detail, 'Decoded WebRTC frames are entering Vireta Virtual Camera.');
-    assert.deepEqual(look.code, ['Vireta Virtual Camera']);
+    assert.deepEqual(look.code, [['Vireta Virtual Camera', 'rgb(120, 169, 255)']]);
     assert.equal(look.dot, green);
     assert.match(look.glow, /^rgba\(64, 209, 125, 0\.53\d*\) 0px 0px 14px/);
     assert.equal(await page.evaluate(() => peerConnectionCount()), 2);
+  });
+
+  await t.test('the loopback call sends the canvas at full size and 8 Mbit/s', async () => {
+    const call = await page.evaluate(() => {
+      const [sender, receiver] = peerConnections;
+      const [rtpSender] = sender.getSenders();
+      return {
+        iceServers: [sender, receiver].map((pc) => pc.getConfiguration().iceServers.length),
+        encodings: rtpSender.getParameters().encodings.map((e) => [e.maxBitrate, e.scaleResolutionDownBy]),
+        hint: rtpSender.track.contentHint,
+        settings: rtpSender.track.getSettings(),
+        state: [sender.connectionState, receiver.connectionState],
+      };
+    });
+    assert.deepEqual(call.iceServers, [0, 0]);
+    assert.deepEqual(call.encodings, [[8000000, 1]]);
+    assert.equal(call.hint, 'detail');
+    assert.deepEqual([call.settings.width, call.settings.height, call.settings.frameRate], [1280, 720, 30]);
+    assert.deepEqual(call.state, ['connected', 'connected']);
   });
 
   await t.test('frame messages alternate between the slots from 0 and the receiver takes them', async () => {
@@ -232,3 +252,39 @@ for (const failure of failures) {
     await page.context().close();
   });
 }
+
+test('the page\'s look', async () => {
+  const page = await openPage(browser, html);
+  const style = (selector, properties) => page.evaluate(([sel, props]) => {
+    const computed = getComputedStyle(document.querySelector(sel));
+    return Object.fromEntries(props.map((p) => [p, computed[p]]));
+  }, [selector, Object.keys(properties)]);
+  const looks = [
+    ['body', { backgroundColor: 'rgb(17, 19, 26)', color: 'rgb(246, 247, 251)' }],
+    ['h1', { fontSize: '30px', marginTop: '0px', marginBottom: '8px', marginLeft: '0px' }],
+    ['main > p', { color: 'rgb(174, 181, 197)', lineHeight: '24px' }],
+    ['.status', {
+      marginTop: '28px', paddingTop: '22px', paddingLeft: '22px', borderTopWidth: '1px', borderTopStyle: 'solid',
+      borderTopColor: 'rgb(48, 55, 71)', borderTopLeftRadius: '18px', backgroundColor: 'rgb(26, 30, 40)',
+    }],
+    ['.dot', { width: '10px', height: '10px', marginRight: '9px', borderTopLeftRadius: '50%' }],
+    ['#status-title', { fontWeight: '700' }],
+  ];
+  for (const [selector, properties] of looks) {
+    assert.deepEqual(await style(selector, properties), properties, selector);
+  }
+  assert.match((await style('body', { fontFamily: '' })).fontFamily, /^system-ui/);
+  assert.deepEqual(await page.evaluate(() => [document.documentElement.lang, document.title, document.querySelectorAll('title').length,
+    document.characterSet, document.querySelector('meta[name=viewport]').content]),
+  ['en', '', 0, 'UTF-8', 'width=device-width, initial-scale=1']);
+
+  // The column: 620 px wide, or the viewport less 48 px; centred both ways.
+  for (const [width, column] of [[960, 620], [500, 452]]) {
+    await page.setViewportSize({ width, height: 540 });
+    const box = await page.evaluate(() => document.querySelector('main').getBoundingClientRect().toJSON());
+    assert.equal(box.width, column);
+    assert.ok(Math.abs(box.left + box.width / 2 - width / 2) < 1, `centred across at ${width}`);
+    assert.ok(Math.abs(box.top + box.height / 2 - 270) < 1, `centred down at ${width}`);
+  }
+  await page.context().close();
+});

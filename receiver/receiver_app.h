@@ -1,0 +1,82 @@
+#pragma once
+// ReceiverApp, the receiver's one central object. It has internal linkage, so exactly one
+// translation unit (receiver_main.cpp) includes this header together with the receiver_app_*
+// files that define its members. Everything runs on the UI thread; no member takes a lock.
+#include <windows.h>
+#include <wrl/client.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "frame_buffer/shared_frame_writer.h"
+#include "platform/webview2/webview2.h"
+
+namespace {
+
+using Microsoft::WRL::ComPtr;
+
+inline constexpr wchar_t ReceiverWindowClassName[] = L"ViretaReceiverWindow";
+inline constexpr wchar_t ReceiverWindowTitle[] = L"Vireta";
+inline constexpr UINT_PTR UsageTimerId = 1;
+inline constexpr int ReceiverIconResource = 101;
+
+class ReceiverApp {
+ public:
+  ReceiverApp();
+  ~ReceiverApp();
+  ReceiverApp(const ReceiverApp&) = delete;
+  ReceiverApp& operator=(const ReceiverApp&) = delete;
+
+  // Start-up and message loop: 1 for a start-up failure, else the exit code of WM_QUIT.
+  int Run(HINSTANCE instanceHandle, int showCommand, std::wstring url);
+  static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  // Logs the text with hr, then shows the modal error box owned by the window.
+  void ShowError(const wchar_t* text, HRESULT hr);
+
+  void InitializeUsageMonitor();
+  void UpdateBrowserBounds();
+  HRESULT OnWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args);
+  HRESULT OnNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
+  // Touches no member: its handler holds no object.
+  static HRESULT OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args);
+
+ private:
+  HRESULT OnEnvironmentCreated(HRESULT result, ICoreWebView2Environment* createdEnvironment);
+  HRESULT OnControllerCreated(HRESULT result, ICoreWebView2Controller* createdController);
+  void PollUsage();
+
+  // Declaration order is construction order; destruction runs in reverse, so the browser
+  // objects and the recording go while Media Foundation and COM are still up.
+  HINSTANCE instance = nullptr;
+  HWND window = nullptr;       // kept after the window is destroyed
+  HANDLE usageEvent = nullptr;  // closed by WM_DESTROY only
+  std::wstring userDataFolder;
+  std::wstring receiverUrl;  // empty: the built-in test page
+  std::uint64_t lastUsageSignalTick = 0;
+  bool consumerActive = false;
+  bool pageReady = false;
+  EventRegistrationToken webMessageToken = {};
+  EventRegistrationToken permissionToken = {};
+  EventRegistrationToken navigationToken = {};
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2Controller> controller;  // released, never closed
+  ComPtr<ICoreWebView2> webview;
+  std::array<ComPtr<ICoreWebView2SharedBuffer>, 2> slotBuffers;  // released index 1 first
+  std::array<std::uint8_t*, 2> slotMemory = {nullptr, nullptr};  // into slotBuffers, not owned
+  SharedFrameWriter frameWriter;
+  int recorder = 0;  // the capture object takes this place once recording exists
+  std::vector<std::uint8_t> lastFrame;
+  std::uint32_t outputWidth = 1280;
+  std::uint32_t outputHeight = 720;
+  std::uint64_t frameMessageCount = 0;
+  std::wstring layoutName = L"setup";
+};
+
+// The one live object, for the handlers that the runtime may still call during or after the
+// object's destruction: they reach the object only while it is this one.
+ReceiverApp* liveReceiverApp = nullptr;
+
+}  // namespace

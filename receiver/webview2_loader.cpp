@@ -1,0 +1,15 @@
+#include "receiver/webview2_loader.h"
+
+#include "common/hresult.h"
+
+HRESULT CreateWebView2Environment(PCWSTR browserExecutableFolder, PCWSTR userDataFolder,
+                                  ICoreWebView2EnvironmentOptions* environmentOptions,
+                                  ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+  // Never freed: the browser objects that the loader hands out run code of this DLL.
+  HMODULE loader = LoadLibraryW(vireta::kWebView2LoaderName);
+  if (loader == nullptr) return HresultFromWin32(GetLastError());
+  auto create = reinterpret_cast<vireta::CreateCoreWebView2EnvironmentWithOptionsFunction>(
+      reinterpret_cast<void*>(GetProcAddress(loader, vireta::kCreateEnvironmentWithOptionsExport)));
+  if (create == nullptr) return HresultFromWin32(GetLastError());
+  return create(browserExecutableFolder, userDataFolder, environmentOptions, handler);
+}
