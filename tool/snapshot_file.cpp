@@ -13,7 +13,9 @@ HRESULT WriteLumaBmp(const std::vector<std::uint8_t>& luma, std::uint32_t width,
   wchar_t folder[MAX_PATH];
   const DWORD length = GetTempPathW(MAX_PATH, folder);
   if (length == 0 || length > MAX_PATH - 1) {
-    return HresultFromWin32(GetLastError());
+    // A folder too long for the buffer sets no error code; it must not read as success.
+    const DWORD error = GetLastError();
+    return HresultFromWin32(error != ERROR_SUCCESS ? error : ERROR_INSUFFICIENT_BUFFER);
   }
   *path = std::wstring(folder, length) + L"vireta-snapshot.bmp";
 

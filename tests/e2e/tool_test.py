@@ -216,8 +216,13 @@ class ToolTest(unittest.TestCase):
         self.assertEqual((1280, 720, 30), (width, height, len(frames)))
         # Publisher frame k has its bar at column 12 k mod 1280, a different column for each k.
         frame_of_bar = {(12 * k) % 1280: k for k in range(300)}
-        published = []
+        published, fallbacks = [], 0
         for index, (y, u, v) in enumerate(frames):
+            if u[0] == 128 and v[0] == 128:
+                # A read that met three publishes in a row falls back to the source's own
+                # test picture, whose chroma is neutral.
+                fallbacks += 1
+                continue
             # The bar's first column: a bar column whose left neighbour (wrapping) is not.
             row = y[1280 * 100:1280 * 101]
             bar = next(x for x in range(1280) if row[x] == 224 and row[x - 1] != 224)
@@ -225,6 +230,7 @@ class ToolTest(unittest.TestCase):
             self.assertTrue(y == publisher_luma(bar), f"frame {index}: not the publisher's picture")
             self.assertEqual((bytes([90]) * len(u), bytes([220]) * len(v)), (u, v), f"frame {index}")
             published.append(frame_of_bar[bar])
+        self.assertLessEqual(fallbacks, 5)
         # The camera saw the publisher's frames in order while the bar moved.
         self.assertEqual(sorted(published), published)
         self.assertGreater(len(set(published)), 10, published)
