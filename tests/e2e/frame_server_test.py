@@ -8,7 +8,7 @@ import unittest
 
 BUILD = os.environ["VIRETA_BUILD_DIR"]
 WINE_RUN = os.environ["VIRETA_WINE_RUN"]
-PUBLISHER = os.path.join(BUILD, "tests", "e2e", "vireta_e2e_frame_publisher.exe")
+PUBLISHER = os.path.join(BUILD, "test-bin", "vireta_e2e_publish_frame.exe")
 BARS = (0x20, 0x40, 0x60, 0x80, 0xA0, 0xC0, 0xE0, 0x48)
 
 

@@ -131,16 +131,50 @@ TEST_F(ComServerTest, LiveObjectsKeepTheLibraryLoadedAndLocksDoNot) {
   EXPECT_EQ(S_OK, Factory()->LockServer(FALSE));
 }
 
-// Through COM and the registration that the Wine prefix carries, as the frame server does.
-TEST_F(ComServerTest, CoCreateInstanceActivatesAWorkingSource) {
+// Through COM and the registration that the Wine prefix carries, as the frame server does:
+// activate, hand over Wine's allocator, start, pull samples, stop, shut down.
+TEST_F(ComServerTest, CoCreateInstanceGivesASourceThatDeliversSamples) {
   ComPtr<IMFActivate> activation;
   ASSERT_EQ(S_OK, CoCreateInstance(VirtualCameraClsid, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&activation)));
   ComPtr<IMFMediaSourceEx> source;
   ASSERT_EQ(S_OK, activation->ActivateObject(IID_PPV_ARGS(&source)));
-  DWORD characteristics = 0;
-  EXPECT_EQ(S_OK, source->GetCharacteristics(&characteristics));
-  EXPECT_EQ(static_cast<DWORD>(MFMEDIASOURCE_IS_LIVE), characteristics);
+  ComPtr<IMFSampleAllocatorControl> control;
+  ASSERT_EQ(S_OK, source.As(&control));
+  ASSERT_EQ(S_OK, control->SetDefaultAllocator(0, vireta_test::WineAllocator().Get()));
+  ComPtr<IMFPresentationDescriptor> descriptor;
+  ASSERT_EQ(S_OK, source->CreatePresentationDescriptor(&descriptor));
+  ASSERT_EQ(S_OK, descriptor->SelectStream(0));
+  PROPVARIANT start;
+  PropVariantInit(&start);
+  ASSERT_EQ(S_OK, source->Start(descriptor.Get(), nullptr, &start));
+
+  std::vector<ComPtr<IMFMediaEvent>> events;
+  vireta_test::DrainEvents(source.Get(), &events);
+  ASSERT_EQ(2u, events.size());
+  PROPVARIANT value;
+  PropVariantInit(&value);
+  ASSERT_EQ(S_OK, events[0]->GetValue(&value));
+  ComPtr<IMFMediaStream> stream;
+  ASSERT_EQ(S_OK, value.punkVal->QueryInterface(IID_PPV_ARGS(&stream)));
+  PropVariantClear(&value);
+  vireta_test::DrainEvents(stream.Get());
+
+  int delivered = 0;
+  for (int attempt = 0; attempt < 200 && delivered < 10; ++attempt) {
+    const HRESULT hr = stream->RequestSample(nullptr);
+    if (hr == MF_E_SAMPLEALLOCATOR_EMPTY) {
+      Sleep(5);  // Wine's allocator takes released samples back asynchronously
+      continue;
+    }
+    ASSERT_EQ(S_OK, hr);
+    ASSERT_EQ((std::vector<MediaEventType>{MEMediaSample}), vireta_test::DrainEvents(stream.Get()));
+    delivered++;
+  }
+  EXPECT_EQ(10, delivered);
+
+  EXPECT_EQ(S_OK, source->Stop());
   EXPECT_EQ(S_OK, activation->ShutdownObject());
+  DWORD characteristics = 0;
   EXPECT_EQ(MF_E_SHUTDOWN, source->GetCharacteristics(&characteristics));
 }
 
