@@ -1,5 +1,6 @@
 """ViretaVirtualCamera.exe under Wine: exit codes and exact lines of every command."""
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -26,6 +27,12 @@ def windows_path(path):
 
 def text(data):
     return data.decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+def program_text(data):
+    """A program's own output: without the notes that Wine's client library may add when a
+    process exits while the machine is busy (a race in Wine, not the program's text)."""
+    return re.sub(r"wine client error:[^\n]*(\n|$)", "", text(data))
 
 
 def publisher_luma(bar):
@@ -57,8 +64,8 @@ def read_y4m(path):
 class Result:
     def __init__(self, completed):
         self.code = completed.returncode
-        self.out = text(completed.stdout)
-        self.err = text(completed.stderr)
+        self.out = program_text(completed.stdout)
+        self.err = program_text(completed.stderr)
 
     def __repr__(self):
         return f"exit {self.code}, stdout {self.out!r}, stderr {self.err!r}"
@@ -216,13 +223,8 @@ class ToolTest(unittest.TestCase):
         self.assertEqual((1280, 720, 30), (width, height, len(frames)))
         # Publisher frame k has its bar at column 12 k mod 1280, a different column for each k.
         frame_of_bar = {(12 * k) % 1280: k for k in range(300)}
-        published, fallbacks = [], 0
+        published = []
         for index, (y, u, v) in enumerate(frames):
-            if u[0] == 128 and v[0] == 128:
-                # A read that met three publishes in a row falls back to the source's own
-                # test picture, whose chroma is neutral.
-                fallbacks += 1
-                continue
             # The bar's first column: a bar column whose left neighbour (wrapping) is not.
             row = y[1280 * 100:1280 * 101]
             bar = next(x for x in range(1280) if row[x] == 224 and row[x - 1] != 224)
@@ -230,7 +232,6 @@ class ToolTest(unittest.TestCase):
             self.assertTrue(y == publisher_luma(bar), f"frame {index}: not the publisher's picture")
             self.assertEqual((bytes([90]) * len(u), bytes([220]) * len(v)), (u, v), f"frame {index}")
             published.append(frame_of_bar[bar])
-        self.assertLessEqual(fallbacks, 5)
         # The camera saw the publisher's frames in order while the bar moved.
         self.assertEqual(sorted(published), published)
         self.assertGreater(len(set(published)), 10, published)
