@@ -36,6 +36,7 @@ HRESULT StartEnvironment(Session& session, const std::shared_ptr<Session>& share
                          ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   if (auto early = session.Enter("CreateCoreWebView2EnvironmentWithOptions")) return *early;
   if (handler == nullptr) return E_POINTER;
+  if (FAILED(session.bridgeResult())) return session.bridgeResult();
   const HRESULT apartment = CheckApartment();
   if (FAILED(apartment)) return apartment;
 

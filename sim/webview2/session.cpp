@@ -79,6 +79,13 @@ std::shared_ptr<Session> Session::Start() {
       CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
   SetWindowLongPtrW(session->messageWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(session.get()));
   session->player_.Start(session->messageWindow_);
+  const std::wstring port = Variable(kBridgeVariable);
+  if (!port.empty()) {
+    session->bridgeResult_ = session->bridge_.Connect(session->messageWindow_, port);
+    if (FAILED(session->bridgeResult_)) {
+      session->Write(Record("bridge", "connection failed").Text("port", port).Hresult("result", session->bridgeResult_));
+    }
+  }
   return session;
 }
 
@@ -129,6 +136,11 @@ void Session::RunOneTask() {
   task();
 }
 
+void Session::DeliverToPage(const std::wstring& json) {
+  jsonToPage.push_back(json);
+  bridge_.Send("{\"type\":\"json\"}", Utf8(json));
+}
+
 void Session::ClearPage() {
   pageLoaded = false;
   pageSlots[1].Reset();
@@ -140,6 +152,10 @@ LRESULT CALLBACK Session::WindowProc(HWND window, UINT message, WPARAM wParam, L
   if (session != nullptr) {
     if (message == kRunTaskMessage) {
       session->RunOneTask();
+      return 0;
+    }
+    if (message == BrowserBridge::kSocketMessage) {
+      session->bridge_.OnSocketMessage(lParam);
       return 0;
     }
     if (message == WM_TIMER && wParam == ScenarioPlayer::kTimer) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/webview2/browser_bridge.h"
 #include "sim/webview2/scenario.h"
 #include "sim/webview2/scenario_player.h"
 #include "sim/webview2/sim_com.h"
@@ -47,6 +48,11 @@ class Session {
   // Whether the scenario makes QueryInterface refuse this IID; records the query.
   bool Refuses(const char* object, REFIID iid);
 
+  // Browser mode: the bridge to the real page, connected by Start when the environment names
+  // its port. A failed connection is the loader call's answer.
+  BrowserBridge& bridge() { return bridge_; }
+  HRESULT bridgeResult() const { return bridgeResult_; }
+
   // Runs `task` later on the caller's thread, in order, one task per window message.
   void Post(std::function<void()> task);
 
@@ -64,6 +70,9 @@ class Session {
   std::uint64_t nextNavigationId = 1;
   std::uint64_t nextBufferId = 1;
 
+  // A JSON message from the program reaches the page (and the real page in browser mode).
+  void DeliverToPage(const std::wstring& json);
+
   // The page has gone (reload, navigation, browser released): it drops what it held.
   void ClearPage();
 
@@ -79,6 +88,8 @@ class Session {
   HWND messageWindow_ = nullptr;
   std::deque<std::function<void()>> tasks_;
   ScenarioPlayer player_{*this};
+  BrowserBridge bridge_{*this};
+  HRESULT bridgeResult_ = S_OK;
 };
 
 // A path from the scenario or the environment: a Unix path (a test under Wine) becomes the

@@ -54,6 +54,7 @@ WebView::WebView(std::shared_ptr<Session> session) : session_(std::move(session)
 }
 
 WebView::~WebView() {
+  session_->bridge().Send("{\"type\":\"closed\"}");
   if (session_->webView == this) {
     session_->webView = nullptr;
     session_->ClearPage();
@@ -95,7 +96,7 @@ HRESULT WebView::Navigate(LPCWSTR uri) {
   record.Text("uri", uri);
   if (auto early = session_->Enter("Navigate")) return session_->Finish(record, *early);
   if (uri == nullptr || !IsAbsoluteUri(uri)) return session_->Finish(record, E_INVALIDARG);
-  return session_->Finish(record, StartNavigation(uri));
+  return session_->Finish(record, StartNavigation(uri, "uri", uri));
 }
 
 HRESULT WebView::NavigateToString(LPCWSTR htmlContent) {
@@ -103,35 +104,41 @@ HRESULT WebView::NavigateToString(LPCWSTR htmlContent) {
   record.Text("html", htmlContent);
   if (auto early = session_->Enter("NavigateToString")) return session_->Finish(record, *early);
   if (htmlContent == nullptr) return session_->Finish(record, E_INVALIDARG);
-  return session_->Finish(record, StartNavigation(L"about:blank"));
+  return session_->Finish(record, StartNavigation(L"about:blank", "html", htmlContent));
 }
 
 HRESULT WebView::Reload() {
   Record record("call", "Reload");
   if (auto early = session_->Enter("Reload")) return session_->Finish(record, *early);
-  return session_->Finish(record, StartNavigation(source_));
+  return session_->Finish(record, StartNavigation(source_, "reload", {}));
 }
 
-HRESULT WebView::StartNavigation(const std::wstring& source) {
+HRESULT WebView::StartNavigation(const std::wstring& source, const char* kind, const std::wstring& text) {
   source_ = source;
-  BeginNavigation();
+  BeginNavigation(kind, text);
   return S_OK;
 }
 
-void WebView::BeginNavigation() {
+void WebView::BeginNavigation(const char* kind, const std::wstring& text) {
   session_->ClearPage();
   session_->navigationCompleted = false;
   navigationId_ = session_->nextNavigationId++;
-  ComPtr<WebView> self(this);
   const std::uint64_t id = navigationId_;
-  session_->Post([self, id] { self->CompleteNavigation(id); });
-}
-
-void WebView::CompleteNavigation(std::uint64_t navigationId) {
-  if (navigationId != navigationId_) return;  // a later navigation replaced it
+  BrowserBridge& bridge = session_->bridge();
+  if (bridge.connected()) {  // the real page completes it
+    bridge.Send("{\"type\":\"navigate\",\"navigationId\":" + std::to_string(id) + ",\"kind\":\"" + kind + "\"}",
+                Utf8(text));
+    return;
+  }
   const Scenario& scenario = session_->scenario();
   const bool success = !scenario.navigationFails;
   const int status = success ? 0 : scenario.navigationErrorStatus;
+  ComPtr<WebView> self(this);
+  session_->Post([self, id, success, status] { self->CompleteNavigation(id, success, status); });
+}
+
+void WebView::CompleteNavigation(std::uint64_t navigationId, bool success, int status) {
+  if (navigationId != navigationId_) return;  // a later navigation replaced it
   ComPtr<NavigationArgs> args = MakeObject<NavigationArgs>(session_, success, status, navigationId);
   session_->Write(Record("event", "NavigationCompleted")
                       .Flag("success", success)
@@ -176,7 +183,7 @@ void WebView::DeliverWebMessage(const std::wstring& message, bool isJson) {
   session_->Write(Record("returned", "WebMessageReceived").Json("results", Results(results)));
 }
 
-void WebView::RaisePermission(int kind) {
+int WebView::RaisePermission(int kind) {
   session_->Write(Record("event", "PermissionRequested").Number("kind", kind));
   ComPtr<PermissionArgs> args = MakeObject<PermissionArgs>(session_, source_, kind);
   std::vector<HRESULT> results;
@@ -186,6 +193,7 @@ void WebView::RaisePermission(int kind) {
                       .Json("results", Results(results))
                       .Number("kind", kind)
                       .Number("state", args->state()));
+  return args->state();
 }
 
 template <typename Handler>
@@ -244,7 +252,7 @@ HRESULT WebView::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
   if (!settings_->webMessageEnabled()) return session_->Finish(record, E_ACCESSDENIED);
   std::shared_ptr<Session> session = session_;
   std::wstring text = webMessageAsJson;
-  session_->Post([session, text] { session->jsonToPage.push_back(text); });
+  session_->Post([session, text] { session->DeliverToPage(text); });
   return session_->Finish(record, S_OK);
 }
 
@@ -256,7 +264,7 @@ HRESULT WebView::PostWebMessageAsString(LPCWSTR webMessageAsString) {
   if (!settings_->webMessageEnabled()) return session_->Finish(record, E_ACCESSDENIED);
   std::shared_ptr<Session> session = session_;
   std::wstring text = JsonQuoteWide(webMessageAsString);
-  session_->Post([session, text] { session->jsonToPage.push_back(text); });
+  session_->Post([session, text] { session->DeliverToPage(text); });
   return session_->Finish(record, S_OK);
 }
 
@@ -285,9 +293,16 @@ HRESULT WebView::PostSharedBufferToScript(ICoreWebView2SharedBuffer* sharedBuffe
   ComPtr<SharedBuffer> posted(buffer);
   const int slot = SlotOf(additionalDataAsJson);
   const std::uint64_t navigationId = navigationId_;
-  session_->Post([self, posted, slot, navigationId, access] {
+  const std::string additionalData = Utf8(additionalDataAsJson != nullptr ? additionalDataAsJson : L"");
+  session_->Post([self, posted, slot, navigationId, access, additionalData] {
     if (navigationId != self->navigationId_) return;
     if (slot >= 0) self->session_->pageSlots[slot] = posted;
+    // The real page gets an ArrayBuffer of the same size; what it posts back with a frame
+    // message lands in the page's view here.
+    self->session_->bridge().Send("{\"type\":\"shared-buffer\",\"buffer\":" + std::to_string(posted->id()) +
+                                      ",\"size\":" + std::to_string(posted->size()) +
+                                      ",\"access\":" + std::to_string(access) + "}",
+                                  additionalData);
     self->session_->Write(Record("page", "sharedbufferreceived")
                               .Unsigned("buffer", posted->id())
                               .Number("slot", slot)

@@ -46,10 +46,13 @@ class WebView final : public ComObject<ICoreWebView2_17> {
                                                      COREWEBVIEW2_SHARED_BUFFER_ACCESS access,
                                                      LPCWSTR additionalDataAsJson) override;
 
-  // Page side.
-  void BeginNavigation();
+  // Page side. A navigation of the page itself (the scenario's reload) is a reload.
+  void BeginNavigation() { BeginNavigation("reload", {}); }
+  // Ends the navigation with that id, unless a later one replaced it.
+  void CompleteNavigation(std::uint64_t navigationId, bool success, int status);
   void DeliverWebMessage(const std::wstring& message, bool isJson);
-  void RaisePermission(int kind);
+  // Raises PermissionRequested and gives the state that the handlers left.
+  int RaisePermission(int kind);
   // A navigation that ends without success: OPERATION_CANCELED, the page state untouched.
   void CancelNavigation();
 
@@ -61,8 +64,9 @@ class WebView final : public ComObject<ICoreWebView2_17> {
   HRESULT Add(const char* method, HandlerList<Handler>& list, Handler* handler, EventRegistrationToken* token);
   template <typename Handler>
   HRESULT Remove(const char* method, HandlerList<Handler>& list, EventRegistrationToken token);
-  HRESULT StartNavigation(const std::wstring& source);
-  void CompleteNavigation(std::uint64_t navigationId);
+  // `kind` is "uri", "html" or "reload"; `text` the URI or the HTML, which the bridge loads.
+  HRESULT StartNavigation(const std::wstring& source, const char* kind, const std::wstring& text);
+  void BeginNavigation(const char* kind, const std::wstring& text);
 
   std::shared_ptr<Session> session_;
   ComPtr<Settings> settings_;

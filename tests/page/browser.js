@@ -29,7 +29,7 @@ const disabledFeatures = [
   'PreconnectToSearch', 'AimEnabled', 'HttpsUpgrades', 'PaintHolding',
 ];
 
-async function launchBrowser() {
+async function launchBrowser(extraArgs = []) {
   const executable = findOnPath(['chromium', 'chromium-browser']);
   const root = typeof process.getuid === 'function' && process.getuid() === 0;
   return chromium.launch({
@@ -42,6 +42,7 @@ async function launchBrowser() {
       '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', '--disable-sync',
       '--disable-features=' + disabledFeatures.join(','),
+      ...extraArgs,
     ],
   });
 }
@@ -82,4 +83,4 @@ async function openPage(browser, html, before) {
   return page;
 }
 
-module.exports = { launchBrowser, openPage };
+module.exports = { launchBrowser, openPage, standInScript, pageUrl };

@@ -11,6 +11,23 @@
   let frameCopyCount = 0;
   let frameIndex = 0;
 
+  // The slot's bytes that a frame message describes (its planes over the coded height),
+  // or null when the message names no buffer or no readable planes.
+  function slotBytes(message) {
+    const fields = message.split(':');
+    const buffer = buffers[Number(fields[1])];
+    const codedHeight = Number(fields[4]);
+    const planes = (fields[10] || '').split(';').map((item) => item.split(',').map(Number));
+    if (!buffer || planes.some((p) => p.length !== 2 || p.some((n) => !Number.isSafeInteger(n)))) {
+      return null;
+    }
+    let end = 0;
+    for (const [offset, stride] of planes) {
+      end = Math.max(end, offset + stride * codedHeight);
+    }
+    return new Uint8Array(buffer.slice(0, Math.max(0, Math.min(end, buffer.byteLength))));
+  }
+
   // Keeps the slot's bytes as they are when the page announces a frame: the page
   // overwrites the slot two frames later.
   function copyFrame(message) {
@@ -18,25 +35,22 @@
     if (index < frameCopyFrom || index >= frameCopyFrom + frameCopyCount) {
       return;
     }
-    const fields = message.split(':');
-    const buffer = buffers[Number(fields[1])];
-    const codedHeight = Number(fields[4]);
-    const planes = (fields[10] || '').split(';').map((item) => item.split(',').map(Number));
-    if (!buffer || planes.some((p) => p.length !== 2 || p.some((n) => !Number.isSafeInteger(n)))) {
-      frameCopies.push({ index, message, bytes: null });
-      return;
-    }
-    let end = 0;
-    for (const [offset, stride] of planes) {
-      end = Math.max(end, offset + stride * codedHeight);
-    }
-    frameCopies.push({ index, message, bytes: new Uint8Array(buffer.slice(0, Math.min(end, buffer.byteLength))) });
+    frameCopies.push({ index, message, bytes: slotBytes(message) });
   }
+
+  // Browser mode of the WebView2 stand-in: every message goes to the program, a frame
+  // message with its slot's bytes (the program's slot memory is no view of this buffer).
+  let forward = null;
 
   const webview = {
     addEventListener: events.addEventListener.bind(events),
     removeEventListener: events.removeEventListener.bind(events),
     postMessage(message) {
+      if (forward) {
+        const isFrame = typeof message === 'string' && message.startsWith('frame:');
+        forward(message, isFrame ? Number(message.split(':')[1]) : null, isFrame ? slotBytes(message) : null);
+        return;
+      }
       posted.push(message);
       if (typeof message === 'string' && message.startsWith('frame:')) {
         copyFrame(message);
@@ -62,9 +76,16 @@
     released,
     // As the program's PostSharedBufferToScript: additional data {"slot":N}.
     postSharedBuffer(slot, size) {
+      this.receiveSharedBuffer(size, '{"slot":' + slot + '}');
+    },
+    // Any additional data (JSON text, or empty for none); the buffer is kept under its slot.
+    receiveSharedBuffer(size, additionalDataJson) {
       const buffer = new ArrayBuffer(size);
-      buffers[slot] = buffer;
-      const additionalData = JSON.parse('{"slot":' + slot + '}');
+      const additionalData = additionalDataJson ? JSON.parse(additionalDataJson) : null;
+      const slot = additionalData && additionalData.slot;
+      if (slot === 0 || slot === 1) {
+        buffers[slot] = buffer;
+      }
       const event = new Event('sharedbufferreceived');
       Object.assign(event, {
         additionalData,
@@ -72,6 +93,10 @@
         getAdditionalObjects: () => [],
       });
       events.dispatchEvent(event);
+    },
+    // post(message, slot, bytes) takes every message the page posts from now on.
+    forwardTo(post) {
+      forward = post;
     },
     // As the program's PostWebMessageAsJson.
     postJson(json) {
