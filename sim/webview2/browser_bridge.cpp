@@ -169,6 +169,8 @@ void BrowserBridge::Handle(std::string_view header, std::string_view text, std::
       }
     }
     webView->DeliverWebMessage(Wide(text), HeaderWord(header, "json") == "true");
+  } else if (type == "paint") {
+    session_.pageView.Show(data);
   } else if (type == "permission") {
     const int state = webView->RaisePermission(static_cast<int>(HeaderNumber(header, "kind")));
     Send("{\"type\":\"permission-state\",\"request\":" + std::to_string(HeaderNumber(header, "request")) +

@@ -55,6 +55,7 @@ HRESULT Controller::put_Bounds(RECT bounds) {
       .Number("bottom", bounds.bottom);
   if (auto early = session_->Enter("put_Bounds")) return session_->Finish(record, *early);
   bounds_ = bounds;
+  if (session_->bridge().connected()) session_->pageView.SetBounds(parentWindow_, bounds);
   session_->bridge().Send("{\"type\":\"bounds\",\"width\":" + std::to_string(bounds.right - bounds.left) +
                           ",\"height\":" + std::to_string(bounds.bottom - bounds.top) + "}");
   return session_->Finish(record, S_OK);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "sim/webview2/browser_bridge.h"
+#include "sim/webview2/page_view.h"
 #include "sim/webview2/scenario.h"
 #include "sim/webview2/scenario_player.h"
 #include "sim/webview2/sim_com.h"
@@ -66,6 +67,7 @@ class Session {
   ComPtr<SharedBuffer> pageSlots[2];   // the buffers the page keeps, by the slot of their data
   std::vector<std::wstring> jsonToPage;  // the program's JSON messages the page received
   std::vector<SharedBuffer*> buffers;    // every live buffer, to know the program's arguments
+  PageView pageView;  // browser mode: the real page's look in the program's window
   std::uint64_t nextToken = 1;
   std::uint64_t nextNavigationId = 1;
   std::uint64_t nextBufferId = 1;

@@ -179,6 +179,19 @@ async function serve(browser, socket) {
     }
   }
 
+  // The page's look for the program's window, about once a second.
+  const paint = async () => {
+    while (open) {
+      try {
+        await send({ type: 'paint' }, '', await page.screenshot({ type: 'jpeg', quality: 85 }));
+      } catch {
+        // between documents, or closing: the next one
+      }
+      await new Promise((resolve) => setTimeout(resolve, 1000));
+    }
+  };
+  paint();
+
   let chain = Promise.resolve();
   socket.on('data', reader((header, text) => {
     chain = chain.then(() => handle(header, text)).catch((error) => {
