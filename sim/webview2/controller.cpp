@@ -1,5 +1,6 @@
 #include "sim/webview2/controller.h"
 
+#include "sim/webview2/json_text.h"
 #include "sim/webview2/session.h"
 
 namespace vireta::sim {
@@ -9,7 +10,13 @@ Controller::Controller(std::shared_ptr<Session> session, HWND parentWindow)
   webView_ = MakeObject<WebView>(session_);
 }
 
-Controller::~Controller() { session_->Write(Record("released", "ICoreWebView2Controller")); }
+Controller::~Controller() {
+  session_->Write(Record("released", "ICoreWebView2Controller"));
+  // The page's last events, still queued when the program lets go of the control.
+  const Scenario& scenario = session_->scenario();
+  if (scenario.lateMessage) webView_->DeliverWebMessage(Wide(scenario.lateMessageText), false);
+  if (scenario.lateNavigation) webView_->CancelNavigation();
+}
 
 bool Controller::Answers(REFIID iid) {
   if (session_->Refuses("ICoreWebView2Controller", iid)) return false;

@@ -177,6 +177,15 @@ Scenario ParseScenario(std::string_view text) {
         continue;
       }
       scenario.navigationFails = true;
+    } else if (command.name == "late-message") {
+      scenario.lateMessage = true;
+      scenario.lateMessageText = command.rest;
+    } else if (command.name == "late-navigation") {
+      if (!w.empty()) {
+        fail("expected: late-navigation");
+        continue;
+      }
+      scenario.lateNavigation = true;
     } else if (command.name == "wait-timeout") {
       if (w.size() != 1 || !ParseUnsigned(w[0], &scenario.waitTimeoutMs)) {
         fail("expected: wait-timeout <milliseconds>");

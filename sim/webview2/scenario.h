@@ -34,6 +34,10 @@ struct Scenario {
   bool navigationFails = false;
   int navigationErrorStatus = 0;
   std::uint64_t waitTimeoutMs = 15000;
+  // Delivered while the program releases its controller, as late events of a closing page.
+  bool lateMessage = false;
+  std::string lateMessageText;
+  bool lateNavigation = false;
   std::vector<ScenarioCommand> actions;
   std::vector<std::string> errors;  // lines that were not understood
 };

@@ -69,6 +69,7 @@ Transcript::~Transcript() {
 }
 
 void Transcript::Open(const std::wstring& path) {
+  start_ = GetTickCount64();
   if (path.empty()) return;
   file_ = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -76,7 +77,7 @@ void Transcript::Open(const std::wstring& path) {
 
 void Transcript::Write(const Record& record) {
   if (file_ == INVALID_HANDLE_VALUE) return;
-  const std::string line = record.Line() + "\n";
+  const std::string line = record.Line(GetTickCount64() - start_) + "\n";
   DWORD written = 0;
   WriteFile(file_, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }

@@ -21,7 +21,8 @@ class Record {
   Record& Flag(const char* key, bool value);
   Record& Hresult(const char* key, HRESULT value);  // "0x80070057"
   Record& Json(const char* key, std::string_view json);  // an already formed JSON value
-  std::string Line() const { return text_ + "}"; }
+  // The finished line, ending with "t": milliseconds since the transcript was opened.
+  std::string Line(std::uint64_t milliseconds) const { return text_ + ",\"t\":" + std::to_string(milliseconds) + "}"; }
 
  private:
   void Key(const char* key);
@@ -43,6 +44,7 @@ class Transcript {
 
  private:
   HANDLE file_ = INVALID_HANDLE_VALUE;
+  ULONGLONG start_ = 0;
 };
 
 }  // namespace vireta::sim

@@ -146,6 +146,21 @@ void WebView::CompleteNavigation(std::uint64_t navigationId) {
   session_->pageLoaded = success;
 }
 
+void WebView::CancelNavigation() {
+  const std::uint64_t id = navigationId_;
+  ComPtr<NavigationArgs> args =
+      MakeObject<NavigationArgs>(session_, false, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED, id);
+  session_->Write(Record("event", "NavigationCompleted")
+                      .Flag("success", false)
+                      .Number("status", COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED)
+                      .Unsigned("navigationId", id)
+                      .Flag("late", true));
+  std::vector<HRESULT> results;
+  const auto handlers = navigationHandlers_.entries;
+  for (const auto& entry : handlers) results.push_back(entry.second->Invoke(this, args.Get()));
+  session_->Write(Record("returned", "NavigationCompleted").Json("results", Results(results)));
+}
+
 void WebView::DeliverWebMessage(const std::wstring& message, bool isJson) {
   Record event("event", "WebMessageReceived");
   event.Text(isJson ? "json" : "text", message);

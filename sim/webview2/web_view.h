@@ -50,6 +50,8 @@ class WebView final : public ComObject<ICoreWebView2_17> {
   void BeginNavigation();
   void DeliverWebMessage(const std::wstring& message, bool isJson);
   void RaisePermission(int kind);
+  // A navigation that ends without success: OPERATION_CANCELED, the page state untouched.
+  void CancelNavigation();
 
  protected:
   bool Answers(REFIID iid) override;

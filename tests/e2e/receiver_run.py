@@ -48,6 +48,7 @@ class ReceiverRun:
             f.write(''.join(line + '\n' for line in scenario))
         self.transcript_path = os.path.join(self.folder, 'transcript.jsonl')
         self.log_path = os.path.join(self.temp, 'vireta-receiver.log')
+        self.pid_path = os.path.join(self.folder, 'receiver.pid')
         self.variables = {
             'LOCALAPPDATA': windows_path(self.local),
             'TEMP': windows_path(self.temp),
@@ -68,12 +69,12 @@ class ReceiverRun:
 
     def __exit__(self, *exc):
         if self.process is not None and self.process.poll() is None:
-            self.close_window()
             try:
+                self.close_window(timeout_ms=2000)
+                self.process.wait(timeout=10)
+            except (subprocess.TimeoutExpired, RuntimeError):
+                subprocess.run([WINE_RUN, DESKTOP, 'kill', self.pid(timeout=1)], capture_output=True, timeout=30)
                 self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
         shutil.rmtree(self.folder, ignore_errors=True)
         return False
 
@@ -81,6 +82,9 @@ class ReceiverRun:
         env = dict(os.environ)
         env['VIRETA_LAUNCH_COMMAND'] = self.command
         env['VIRETA_LAUNCH_ENV'] = '\n'.join(k + '=' + v for k, v in self.variables.items())
+        if os.path.exists(self.pid_path):
+            os.remove(self.pid_path)
+        env['VIRETA_LAUNCH_PID_FILE'] = windows_path(self.pid_path)
         env['VIRETA_WEBVIEW2_SCENARIO'] = windows_path(self.scenario_path)
         env['VIRETA_WEBVIEW2_TRANSCRIPT'] = windows_path(self.transcript_path)
         self.process = subprocess.Popen([WINE_RUN, LAUNCH], env=env, stdin=subprocess.DEVNULL,
@@ -90,9 +94,23 @@ class ReceiverRun:
         """The receiver's exit code."""
         return self.process.wait(timeout=timeout)
 
+    def pid(self, timeout=30):
+        """The receiver's Windows process id, which the launcher writes once it has started it."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            try:
+                with open(self.pid_path) as f:
+                    text = f.read()
+                if text:
+                    return text
+            except FileNotFoundError:
+                pass
+            time.sleep(0.05)
+        raise RuntimeError('the receiver was not started')
+
     def read_box(self, timeout_ms=30000):
-        """(owner window class, text) of the next "Vireta" box, which is then dismissed."""
-        result = subprocess.run([WINE_RUN, DESKTOP, 'box', str(timeout_ms)], capture_output=True,
+        """(owner window class, text) of this receiver's next "Vireta" box, then dismissed."""
+        result = subprocess.run([WINE_RUN, DESKTOP, 'box', self.pid(), str(timeout_ms)], capture_output=True,
                                 timeout=timeout_ms / 1000 + 30)
         if result.returncode != 0:
             return None
@@ -100,8 +118,17 @@ class ReceiverRun:
         return owner, text
 
     def close_window(self, timeout_ms=20000):
-        subprocess.run([WINE_RUN, DESKTOP, 'close', str(timeout_ms)], capture_output=True,
+        subprocess.run([WINE_RUN, DESKTOP, 'close', self.pid(), str(timeout_ms)], capture_output=True,
                        timeout=timeout_ms / 1000 + 30)
+
+    def wait_for_transcript(self, predicate, timeout=30):
+        """Waits until some transcript record satisfies `predicate`."""
+        end = time.monotonic() + timeout
+        while time.monotonic() < end:
+            if any(predicate(r) for r in self.transcript()):
+                return True
+            time.sleep(0.1)
+        return False
 
     def wait_for_log(self, message, timeout=30):
         """Waits until some log line starts with `message`."""
@@ -134,9 +161,31 @@ class ReceiverRun:
     def transcript(self):
         try:
             with open(self.transcript_path, encoding='utf-8') as f:
-                return [json.loads(line) for line in f if line.strip()]
+                lines = f.read().split('\n')
         except FileNotFoundError:
             return []
+        # The last line may still be in writing.
+        return [json.loads(line) for line in lines[:-1] if line.strip()]
 
     def calls(self, name=None):
         return [r for r in self.transcript() if 'call' in r and (name is None or r['call'] == name)]
+
+
+class HeldName:
+    """Takes a kernel object name with a mutex for as long as the context lasts."""
+
+    def __init__(self, name):
+        self.name = name
+
+    def __enter__(self):
+        self.process = subprocess.Popen([WINE_RUN, DESKTOP, 'hold', self.name], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        if self.process.stdout.readline().strip() != b'held':
+            raise RuntimeError('could not take the name ' + self.name)
+        return self
+
+    def __exit__(self, *exc):
+        self.process.stdin.close()
+        self.process.wait(timeout=20)
+        self.process.stdout.close()
+        return False

@@ -23,7 +23,7 @@ TEST(ReceiverLogLine, FormatsTimeMessageAndFailureSuffix) {
       {{14, 3, 7}, L"Receiver starting", E_INVALIDARG, L"14:03:07  Receiver starting (HRESULT 0x80070057)\n"},
       {{0, 0, 0}, L"", S_OK, L"00:00:00  \n"},
       {{23, 59, 59}, L"", E_FAIL, L"23:59:59   (HRESULT 0x80004005)\n"},
-      {{9, 5, 1}, L"WebView2 environment callback", VIRETA_HR(0x80070002u),
+      {{9, 5, 1}, L"WebView2 environment callback", HresultFromWin32(2),
        L"09:05:01  WebView2 environment callback (HRESULT 0x80070002)\n"},
       {{1, 2, 3}, L"a (b) %s \\n", S_OK, L"01:02:03  a (b) %s \\n\n"},
   };
@@ -41,7 +41,7 @@ TEST(ReceiverLogLine, StoresAsciiAsBytesAndOtherCharactersAsUtf8) {
 }
 
 TEST(ReceiverErrorBox, ShowsTextEmptyLineAndEightDigitHresult) {
-  EXPECT_EQ(FormatErrorBoxText(L"WebView2 Runtime is unavailable.", VIRETA_HR(0x80070002u)),
+  EXPECT_EQ(FormatErrorBoxText(L"WebView2 Runtime is unavailable.", HresultFromWin32(2)),
             L"WebView2 Runtime is unavailable.\n\nHRESULT: 0x80070002");
   EXPECT_EQ(FormatErrorBoxText(L"LOCALAPPDATA is unavailable.", S_OK),
             L"LOCALAPPDATA is unavailable.\n\nHRESULT: 0x00000000");

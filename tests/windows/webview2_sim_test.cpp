@@ -155,6 +155,10 @@ class Host {
   }
 
   HWND window() const { return window_; }
+  void ReleaseBrowser() {
+    webview.Reset();
+    controller_.Reset();
+  }
 
  private:
   void CheckThread() {
@@ -350,47 +354,47 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
 
   ExpectInOrder({
       R"({"call":"CreateCoreWebView2EnvironmentWithOptions","browserExecutableFolder":null,"userDataFolder":")",
-      R"(WebView2","options":false,"handler":true,"result":"0x00000000"})",
-      R"({"event":"EnvironmentCompleted","result":"0x00000000","environment":true})",
-      R"({"call":"CreateCoreWebView2Controller","parentWindow":true,"handler":true,"result":"0x00000000"})",
-      R"({"event":"ControllerCompleted","result":"0x00000000","controller":true})",
-      R"({"call":"get_CoreWebView2","result":"0x00000000"})",
+      R"(WebView2","options":false,"handler":true,"result":"0x00000000","t":)",
+      R"({"event":"EnvironmentCompleted","result":"0x00000000","environment":true,"t":)",
+      R"({"call":"CreateCoreWebView2Controller","parentWindow":true,"handler":true,"result":"0x00000000","t":)",
+      R"({"event":"ControllerCompleted","result":"0x00000000","controller":true,"t":)",
+      R"({"call":"get_CoreWebView2","result":"0x00000000","t":)",
       R"({"call":"put_Bounds","left":0,"top":0,"right":)",
-      R"({"call":"put_AreDefaultContextMenusEnabled","value":0,"result":"0x00000000"})",
-      R"({"call":"put_AreDevToolsEnabled","value":0,"result":"0x00000000"})",
-      R"({"call":"put_IsStatusBarEnabled","value":0,"result":"0x00000000"})",
+      R"({"call":"put_AreDefaultContextMenusEnabled","value":0,"result":"0x00000000","t":)",
+      R"({"call":"put_AreDevToolsEnabled","value":0,"result":"0x00000000","t":)",
+      R"({"call":"put_IsStatusBarEnabled","value":0,"result":"0x00000000","t":)",
       R"({"call":"add_WebMessageReceived","handler":true,"token":)",
       R"({"call":"add_PermissionRequested","handler":true,"token":)",
       R"({"call":"add_NavigationCompleted","handler":true,"token":)",
-      R"({"call":"Navigate","uri":"https://receiver.example/receiver?installationId=x","result":"0x00000000"})",
-      R"({"returned":"ControllerCompleted","result":"0x00000000"})",
-      R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":1})",
-      R"({"event":"WebMessageReceived","text":"ready"})",
-      R"({"call":"QueryInterface","object":"ICoreWebView2Environment","interface":"ICoreWebView2Environment12","refused":false})",
-      R"({"call":"CreateSharedBuffer","size":8294400,"buffer":1,"result":"0x00000000"})",
-      R"({"call":"PostSharedBufferToScript","buffer":1,"size":8294400,"access":1,"additionalData":"{\"slot\":0}","result":"0x00000000"})",
-      R"({"call":"PostSharedBufferToScript","buffer":2,"size":8294400,"access":1,"additionalData":"{\"slot\":1}","result":"0x00000000"})",
-      R"({"returned":"WebMessageReceived","results":["0x00000000"]})",
-      R"({"page":"sharedbufferreceived","buffer":1,"slot":0,"access":1})",
-      R"({"page":"sharedbufferreceived","buffer":2,"slot":1,"access":1})",
-      R"({"page":"wait-buffers","buffer0":1,"buffer1":2})",
-      R"({"page":"pattern","slot":"0","offset":0,"length":64,"seed":7})",
-      R"({"event":"WebMessageReceived","text":"frame:0:test"})",
-      R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":9,"state":1})",
-      R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":2,"state":0})",
-      R"({"event":"WebMessageReceived","json":"{\"type\":\"object\"}"})",
-      R"({"returned":"WebMessageReceived","results":["0x80070057"]})",
-      R"({"event":"WebMessageReceived","text":"ready "})",
-      R"({"page":"reload"})",
-      R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":2})",
-      R"({"released":"ICoreWebView2SharedBuffer","buffer":1})",
-      R"({"released":"ICoreWebView2SharedBuffer","buffer":2})",
-      R"({"page":"wait-buffers","buffer0":3,"buffer1":4})",
-      R"({"window":"resize","width":640,"height":480})",
+      R"({"call":"Navigate","uri":"https://receiver.example/receiver?installationId=x","result":"0x00000000","t":)",
+      R"({"returned":"ControllerCompleted","result":"0x00000000","t":)",
+      R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":1,"t":)",
+      R"({"event":"WebMessageReceived","text":"ready","t":)",
+      R"({"call":"QueryInterface","object":"ICoreWebView2Environment","interface":"ICoreWebView2Environment12","refused":false,"t":)",
+      R"({"call":"CreateSharedBuffer","size":8294400,"buffer":1,"result":"0x00000000","t":)",
+      R"({"call":"PostSharedBufferToScript","buffer":1,"size":8294400,"access":1,"additionalData":"{\"slot\":0}","result":"0x00000000","t":)",
+      R"({"call":"PostSharedBufferToScript","buffer":2,"size":8294400,"access":1,"additionalData":"{\"slot\":1}","result":"0x00000000","t":)",
+      R"({"returned":"WebMessageReceived","results":["0x00000000"],"t":)",
+      R"({"page":"sharedbufferreceived","buffer":1,"slot":0,"access":1,"t":)",
+      R"({"page":"sharedbufferreceived","buffer":2,"slot":1,"access":1,"t":)",
+      R"({"page":"wait-buffers","buffer0":1,"buffer1":2,"t":)",
+      R"({"page":"pattern","slot":"0","offset":0,"length":64,"seed":7,"t":)",
+      R"({"event":"WebMessageReceived","text":"frame:0:test","t":)",
+      R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":9,"state":1,"t":)",
+      R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":2,"state":0,"t":)",
+      R"({"event":"WebMessageReceived","json":"{\"type\":\"object\"}","t":)",
+      R"({"returned":"WebMessageReceived","results":["0x80070057"],"t":)",
+      R"({"event":"WebMessageReceived","text":"ready ","t":)",
+      R"({"page":"reload","t":)",
+      R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":2,"t":)",
+      R"({"released":"ICoreWebView2SharedBuffer","buffer":1,"t":)",
+      R"({"released":"ICoreWebView2SharedBuffer","buffer":2,"t":)",
+      R"({"page":"wait-buffers","buffer0":3,"buffer1":4,"t":)",
+      R"({"window":"resize","width":640,"height":480,"t":)",
       R"({"call":"put_Bounds","left":0,"top":0,"right":)",
       R"({"window":"record-window",)",
       R"("width":640,"height":480,)",
-      R"({"window":"close"})",
+      R"({"window":"close","t":)",
   });
   EXPECT_EQ(Transcript().find("error"), std::string::npos) << Transcript();
 }
@@ -514,7 +518,7 @@ TEST_F(WebView2SimTest, ProgramArgumentsAreChecked) {
   ASSERT_EQ(host.webview->get_Source(&source), S_OK);
   EXPECT_EQ(std::wstring(source), L"about:blank");
   CoTaskMemFree(source);
-  ExpectInOrder({R"({"call":"NavigateToString","html":"<html></html>","result":"0x00000000"})"});
+  ExpectInOrder({R"({"call":"NavigateToString","html":"<html></html>","result":"0x00000000","t":)"});
 }
 
 TEST_F(WebView2SimTest, SharedBufferArgumentsAreChecked) {
@@ -572,10 +576,25 @@ TEST_F(WebView2SimTest, ApartmentIsChecked) {
 TEST_F(WebView2SimTest, ScenarioMistakesAreReported) {
   Host host;
   Play(host, "post-strin ready\nfail Navigate\nwait-for nothing\n");
-  host.Loop(nullptr, 1500);
-  ExpectInOrder({R"({"scenario-error":"line 1: unknown command: post-strin ready"})",
-                 R"({"scenario-error":"line 2: expected: fail <method> <hresult> [<call>]: fail Navigate"})",
-                 R"({"page-error":"unknown event","command":"wait-for","line":3})"});
+  host.Loop([&] { return Transcript().find("page-error") != std::string::npos; });
+  ExpectInOrder({R"({"scenario-error":"line 1: unknown command: post-strin ready","t":)",
+                 R"({"scenario-error":"line 2: expected: fail <method> <hresult> [<call>]: fail Navigate","t":)",
+                 R"({"page-error":"unknown event","command":"wait-for","line":3,"t":)"});
+}
+
+// The late events come while the program releases its controller, from inside that Release.
+TEST_F(WebView2SimTest, LateEventsArriveDuringTheControllersRelease) {
+  Host host;
+  Play(host, "late-message bye\nlate-navigation\n");
+  ASSERT_TRUE(host.Loop([&] { return host.observed.navigations > 0; }));
+  host.ReleaseBrowser();
+  EXPECT_EQ(host.observed.messages, std::vector<std::wstring>{L"bye"});
+  EXPECT_EQ(host.observed.navigations, 2);
+  EXPECT_EQ(host.observed.navigationSuccess, FALSE);
+  EXPECT_EQ(host.observed.navigationStatus, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+  ExpectInOrder({R"({"released":"ICoreWebView2Controller")", R"({"event":"WebMessageReceived","text":"bye")",
+                 R"({"event":"NavigationCompleted","success":false,"status":14,"navigationId":1,"late":true)",
+                 R"({"released":"ICoreWebView2")"});
 }
 
 // A test under Wine names its files with Unix paths; the stand-in finds them all the same.
@@ -602,7 +621,7 @@ TEST_F(WebView2SimTest, UnixPathsFromWineTests) {
   }
   ASSERT_TRUE(host.Loop([&] { return Read(folder_ / L"unix.jsonl").find("copy-file") != std::string::npos; }));
   EXPECT_NE(Read(folder_ / L"unix.jsonl").find(R"("slot":"1","path":")"), std::string::npos);
-  EXPECT_NE(Read(folder_ / L"unix.jsonl").find(R"(picture.bin","bytes":4})"), std::string::npos);
+  EXPECT_NE(Read(folder_ / L"unix.jsonl").find(R"(picture.bin","bytes":4,"t":)"), std::string::npos);
 }
 
 }  // namespace

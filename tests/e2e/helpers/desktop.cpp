@@ -1,7 +1,10 @@
 // Acts on the receiver's windows as a person would, for the end-to-end tests:
-//   box [ms]    waits for a message box titled "Vireta", prints the class of its owner on
-//               the first line and then its text (UTF-8), and presses its OK button
-//   close [ms]  waits for the receiver's main window and closes it
+//   box PID [ms]    waits for a message box titled "Vireta" of process PID, prints the class
+//                   of its owner on the first line and then its text (UTF-8), and presses OK
+//   close PID [ms]  waits for the receiver's main window of process PID and closes it
+//   kill PID        ends process PID at once (a test that failed leaves no receiver behind)
+//   hold NAME   creates a mutex of that name (taking the name from any other kind of
+//               object), prints "held" and keeps it until standard input closes
 // Exit code 0 when done, 1 when nothing appeared in time (default 20000 ms).
 #include <windows.h>
 #include <fcntl.h>
@@ -42,11 +45,29 @@ BOOL CALLBACK FindText(HWND child, LPARAM found) {
   return TRUE;
 }
 
-HWND WaitFor(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
+struct Search {
+  DWORD processId;
+  const wchar_t* className;
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search->processId || ClassOf(window) != search->className) return TRUE;
+  if (search->title != nullptr && WindowText(window) != search->title) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+HWND WaitFor(DWORD processId, const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
   const ULONGLONG end = GetTickCount64() + timeoutMs;
   for (;;) {
-    HWND window = FindWindowW(className, title);
-    if (window != nullptr) return window;
+    Search search{processId, className, title, nullptr};
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    if (search.found != nullptr) return search.found;
     if (GetTickCount64() >= end) return nullptr;
     Sleep(50);
   }
@@ -57,9 +78,11 @@ HWND WaitFor(const wchar_t* className, const wchar_t* title, DWORD timeoutMs) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 2;
   const std::wstring command = argv[1];
-  const DWORD timeoutMs = argc > 2 ? static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10)) : 20000;
+  if (argc < 3) return 2;
+  const DWORD processId = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+  const DWORD timeoutMs = argc > 3 ? static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10)) : 20000;
   if (command == L"box") {
-    HWND box = WaitFor(L"#32770", L"Vireta", timeoutMs);
+    HWND box = WaitFor(processId, L"#32770", L"Vireta", timeoutMs);
     if (box == nullptr) return 1;
     Sleep(100);  // let the box finish building its controls
     std::wstring text;
@@ -77,9 +100,26 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (command == L"close") {
-    HWND window = WaitFor(L"ViretaReceiverWindow", nullptr, timeoutMs);
+    HWND window = WaitFor(processId, L"ViretaReceiverWindow", nullptr, timeoutMs);
     if (window == nullptr) return 1;
     PostMessageW(window, WM_CLOSE, 0, 0);
+    return 0;
+  }
+  if (command == L"kill") {
+    HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
+    if (process == nullptr) return 1;
+    const BOOL ended = TerminateProcess(process, 99);
+    CloseHandle(process);
+    return ended ? 0 : 1;
+  }
+  if (command == L"hold") {
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, argv[2]);
+    if (mutex == nullptr) return 1;
+    std::fputs("held\n", stdout);
+    std::fflush(stdout);
+    while (std::fgetc(stdin) != EOF) {
+    }
+    CloseHandle(mutex);
     return 0;
   }
   return 2;

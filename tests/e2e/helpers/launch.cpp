@@ -3,6 +3,8 @@
 // from the prefix, and quotes the arguments it is given, so both come in variables instead:
 //   VIRETA_LAUNCH_COMMAND  the child's whole command line, unchanged
 //   VIRETA_LAUNCH_ENV      lines NAME=value; an empty value removes the variable
+//   VIRETA_LAUNCH_PID_FILE where to write the child's process id, so that a test acts on
+//                          this child's windows only
 #include <windows.h>
 
 #include <string>
@@ -23,6 +25,7 @@ std::wstring Variable(const wchar_t* name) {
 int wmain() {
   std::wstring command = Variable(L"VIRETA_LAUNCH_COMMAND");
   const std::wstring assignments = Variable(L"VIRETA_LAUNCH_ENV");
+  const std::wstring pidFile = Variable(L"VIRETA_LAUNCH_PID_FILE");
   if (command.empty()) return 120;
   size_t start = 0;
   while (start < assignments.size()) {
@@ -39,6 +42,7 @@ int wmain() {
   }
   SetEnvironmentVariableW(L"VIRETA_LAUNCH_COMMAND", nullptr);
   SetEnvironmentVariableW(L"VIRETA_LAUNCH_ENV", nullptr);
+  SetEnvironmentVariableW(L"VIRETA_LAUNCH_PID_FILE", nullptr);
 
   STARTUPINFOW startup = {};
   startup.cb = sizeof(startup);
@@ -47,6 +51,15 @@ int wmain() {
   line.push_back(L'\0');
   if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
     return 121;
+  }
+  if (!pidFile.empty()) {
+    const std::string pid = std::to_string(process.dwProcessId);
+    HANDLE file = CreateFileW(pidFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      DWORD written = 0;
+      WriteFile(file, pid.data(), static_cast<DWORD>(pid.size()), &written, nullptr);
+      CloseHandle(file);
+    }
   }
   WaitForSingleObject(process.hProcess, INFINITE);
   DWORD exitCode = 122;
