@@ -1,7 +1,9 @@
 #include "frame_buffer/shared_frame_protocol.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -20,6 +22,12 @@ template <typename T>
 std::atomic_ref<T> Atomic(T& field) {
   return std::atomic_ref<T>(field);
 }
+
+// A publish takes well under a millisecond. A reader that meets one waits for it instead of
+// spending its three attempts within microseconds, which would show the test pattern for a
+// frame whenever a read and a publish collide. Bounded, as a writer that died mid-publish
+// leaves the counter odd until the next publish.
+constexpr auto PublishWaitBudget = std::chrono::milliseconds(10);
 
 bool HasValidSizeFields(std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                         std::uint32_t frameBytes) {
@@ -91,8 +99,13 @@ bool IsSharedFrameFresh(const std::uint8_t* view, TickSource tick) {
 bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy) {
   SharedFrameHeader& header = HeaderOf(view);
   auto sequence = Atomic(header.sequence);
+  const auto waitUntil = std::chrono::steady_clock::now() + PublishWaitBudget;
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const std::uint64_t s1 = sequence.load();
+    std::uint64_t s1 = sequence.load();
+    while ((s1 & 1u) && std::chrono::steady_clock::now() < waitUntil) {
+      std::this_thread::yield();
+      s1 = sequence.load();
+    }
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (s1 & 1u) {
       continue;

@@ -4,7 +4,7 @@
 #include "frame_buffer/shared_frame_header.h"
 
 // The publish and read protocols over a mapped view of the whole file (a sequence lock
-// over a double buffer). No system calls: the tick source is passed in.
+// over a double buffer). The tick source of the freshness rule is passed in.
 
 using TickSource = std::uint64_t (*)();
 
@@ -30,8 +30,8 @@ struct SharedFrameCopy {
   void* context;
 };
 
-// Reader side, the attempts: up to three tries to copy the active slot under the counter.
-// True when a copy was consistent.
+// Reader side, the attempts: up to three tries to copy the active slot under the counter;
+// a publish in progress is waited for, up to 10 ms in all. True when a copy was consistent.
 bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy);
 
 // The whole read for a destination already checked: magic, freshness, then the attempts.

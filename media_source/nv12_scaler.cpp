@@ -90,7 +90,14 @@ class RowShuffle {
     // Locals, so that the masks stay in registers despite the byte stores.
     const Block b0 = block_[0], b1 = block_[1], b2 = block_[2];
     const std::uint32_t stepIn = periodIn, stepOut = periodOut;
-    if (blocks == 2) {
+    if (blocks == 2 && b0.base == 0 && b0.useSecond && b1.base == 16 && b1.useSecond) {
+      // 3:2, the common case of a 1080p picture on a 720p stream: three loads per period.
+      for (std::uint32_t out = 0, in = 0; out < width; out += stepOut, in += stepIn) {
+        const __m128i a = Load(src + in), b = Load(src + in + 16), c = Load(src + in + 32);
+        Store(dst + out, _mm_or_si128(_mm_shuffle_epi8(a, b0.first), _mm_shuffle_epi8(b, b0.second)));
+        Store(dst + out + 16, _mm_or_si128(_mm_shuffle_epi8(b, b1.first), _mm_shuffle_epi8(c, b1.second)));
+      }
+    } else if (blocks == 2) {
       for (std::uint32_t out = 0, in = 0; out < width; out += stepOut, in += stepIn) {
         Store(dst + out, Shuffle(src + in, b0));
         Store(dst + out + 16, Shuffle(src + in, b1));
@@ -120,6 +127,7 @@ class RowShuffle {
     return _mm_or_si128(value,
                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), block.second));
   }
+  static __m128i Load(const std::uint8_t* from) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)); }
   static void Store(std::uint8_t* to, __m128i value) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), value); }
   std::uint32_t periodIn = 0, periodOut = 0, blocks = 0;
   Block block_[3];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -211,6 +212,21 @@ TEST(SharedFrameProtocol, CounterMovingAcrossTheCopyFailsEachOfThreeAttempts) {
   } bumper{&file.header()};
   EXPECT_FALSE(ReadConsistentSharedFrame(file.view(), {&Bumper::Copy, &bumper}));
   EXPECT_EQ(3, bumper.calls);
+}
+
+TEST(SharedFrameProtocol, ReaderWaitsOutAPublishInProgress) {
+  MappedFile file = ResetFile();
+  Publish(file, Frame(1280, 720, 1), 1280, 720);
+  std::atomic_ref<std::uint64_t> sequence(file.header().sequence);
+  sequence.fetch_add(1);  // a writer is inside a publish
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    sequence.fetch_add(1);
+  });
+  CopyRecorder recorder;
+  EXPECT_TRUE(ReadConsistentSharedFrame(file.view(), recorder.Sink()));
+  writer.join();
+  EXPECT_EQ(1, recorder.calls);
 }
 
 // Every byte of frame n is n: a reader that accepts a copy must see one value throughout.
