@@ -29,9 +29,8 @@ def message_results(run):
 
 
 def protocol_log(run):
-    """The log from the first page message on, without usage lines (other tests' cameras may
-    pull frames meanwhile)."""
-    log = [line for line in run.log_messages() if not line.startswith('Virtual camera consumer')]
+    """The log from the first page message on."""
+    log = run.log_messages()
     starts = [i for i, line in enumerate(log) if line.startswith(('Web message', 'First frame', 'Receiver window'))]
     return log[starts[0]:] if starts else []
 
