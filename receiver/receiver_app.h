@@ -13,7 +13,7 @@
 
 #include "frame_buffer/shared_frame_writer.h"
 #include "platform/webview2/webview2.h"
-#include "receiver/media_recorder_placeholder.h"
+#include "receiver/media_recorder.h"
 
 namespace {
 

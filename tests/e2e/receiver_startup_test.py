@@ -80,6 +80,16 @@ class StartUpTest(unittest.TestCase):
             answers = {r['kind']: r['state'] for r in run.transcript() if r.get('returned') == 'PermissionRequested'}
             self.assertEqual(answers, {9: 1, 2: 0, 1: 0})
 
+    def test_a_reload_is_logged_again_with_the_handlers_still_registered(self):
+        with ReceiverRun(tail='--url=https://a.test/r', scenario=['wait-for navigation-completed', 'reload',
+                                                                  'wait-for navigation-completed', 'close']) as run:
+            self.assertEqual(run.wait(), 0)
+            completed = [line for line in run.log_messages() if line.startswith('Navigation completed: ')]
+            self.assertEqual(completed, ['Navigation completed: success=1, status=0, '
+                                         'source=https://a.test/r?clientVersion=0.1.3'] * 2)
+            self.assertEqual(len([c for c in run.calls() if c['call'].startswith('add_')]), 3)
+            self.assertEqual(len(run.calls('Navigate')), 1)
+
     def test_log_is_recreated_at_each_start(self):
         with ReceiverRun(scenario=NAVIGATED, autostart=False) as run:
             with open(run.log_path, 'wb') as f:

@@ -9,6 +9,7 @@
 
 #include "receiver/frame_conversion.h"
 #include "receiver/frame_descriptor.h"
+#include "receiver/nv12_row_kernels.h"
 
 namespace {
 
@@ -284,6 +285,43 @@ TEST(FrameConversion, ChromaComesFromEachBlocksTopLeftPixel) {
   }
 }
 
+// The vector kernels' partial sums must never saturate: every colour, both byte orders.
+TEST(FrameConversion, RgbKernelsAreExactForEveryColour) {
+  std::vector<std::uint8_t> pixels(65536 * 4), luma(65536), chroma(65536 * 2), chromaOfEven(32768 * 2);
+  for (const bool baseline : {false, true}) {
+    UseBaselineKernelsForTesting(baseline);
+    for (int r = 0; r < 256; r += baseline ? 15 : 1) {
+      for (int i = 0; i < 65536; ++i) {
+        pixels[4 * i] = static_cast<std::uint8_t>(r);
+        pixels[4 * i + 1] = static_cast<std::uint8_t>(i >> 8);
+        pixels[4 * i + 2] = static_cast<std::uint8_t>(i);
+        pixels[4 * i + 3] = static_cast<std::uint8_t>(i * 7);
+      }
+      for (const RgbLayout layout : {RgbLayout::Rgb, RgbLayout::Bgr}) {
+        RgbToLuma(luma.data(), pixels.data(), 65536, layout);
+        RgbToChroma(chroma.data(), pixels.data(), 4, 65536, layout);
+        RgbToChroma(chromaOfEven.data(), pixels.data(), 8, 32768, layout);
+        for (int i = 0; i < 65536; ++i) {
+          const int first = pixels[4 * i], g = pixels[4 * i + 1], third = pixels[4 * i + 2];
+          const int red = layout == RgbLayout::Rgb ? first : third, blue = layout == RgbLayout::Rgb ? third : first;
+          const int y = ((66 * red + 129 * g + 25 * blue + 128) >> 8) + 16;
+          const int u = ((112 * blue - 74 * g - 38 * red + 128) >> 8) + 128;
+          const int v = ((112 * red - 94 * g - 18 * blue + 128) >> 8) + 128;
+          const bool even = i % 2 == 0;
+          if (luma[i] != y || chroma[2 * i] != u || chroma[2 * i + 1] != v ||
+              (even && (chromaOfEven[i] != u || chromaOfEven[i + 1] != v))) {
+            UseBaselineKernelsForTesting(false);
+            FAIL() << "colour " << red << "," << g << "," << blue << (baseline ? " baseline" : "") << ": Y "
+                   << int(luma[i]) << " U " << int(chroma[2 * i]) << " V " << int(chroma[2 * i + 1]) << ", expected "
+                   << y << " " << u << " " << v;
+          }
+        }
+      }
+    }
+  }
+  UseBaselineKernelsForTesting(false);
+}
+
 // ---- Bounds, formats and results.
 
 TEST(FrameConversion, PlanesMustLieWhollyInsideTheSlot) {
@@ -399,18 +437,19 @@ TEST(FrameConversion, LastFrameStorageIsReusedAndResizedToTheOutput) {
 
 const wchar_t* const kFormats[] = {L"NV12", L"I420", L"I420A", L"RGBA", L"RGBX", L"BGRA", L"BGRX"};
 
-Frame RandomFrame(std::mt19937& random, std::uint32_t outputWidth, std::uint32_t outputHeight) {
+Frame RandomFrame(std::mt19937& random, std::uint32_t outputWidth, std::uint32_t outputHeight,
+                  std::uint32_t firstFormat = 0) {
   const auto pick = [&](std::uint32_t low, std::uint32_t high) {
     return std::uniform_int_distribution<std::uint32_t>(low, high)(random);
   };
   Frame f;
-  f.format = kFormats[pick(0, 6)];
+  f.format = kFormats[pick(firstFormat, 6)];
   const bool rgb = f.format[0] == L'R' || f.format[0] == L'B';
   f.rotation = 90 * pick(0, 3);
   f.flipA = pick(0, 1) == 1;
   f.flipB = pick(0, 1) == 1;
   const bool quarter = f.rotation % 180 != 0;
-  switch (pick(0, 3)) {
+  switch (pick(0, 4)) {
     case 0:  // exactly the output once rotated: the straight copies and transposes
       f.codedWidth = quarter ? outputHeight : outputWidth;
       f.codedHeight = quarter ? outputWidth : outputHeight;
@@ -423,6 +462,13 @@ Frame RandomFrame(std::mt19937& random, std::uint32_t outputWidth, std::uint32_t
       f.codedHeight = 2 * pick(1, 30);
       f.displayWidth = pick(1, 200);
       f.displayHeight = pick(1, 200);
+      break;
+    case 2:  // a quarter turn filling the box height one to one, any box width
+      f.rotation = pick(0, 1) ? 90 : 270;
+      f.codedWidth = outputHeight;
+      f.codedHeight = 2 * pick(1, rgb ? 300 : outputWidth / 2 - 1);
+      f.displayWidth = f.codedHeight + pick(0, 1);
+      f.displayHeight = f.codedWidth;
       break;
     default:  // anything, odd display sizes included
       f.codedWidth = 2 * pick(1, rgb ? 640 : 1280);
@@ -449,7 +495,7 @@ Frame RandomFrame(std::mt19937& random, std::uint32_t outputWidth, std::uint32_t
     const std::uint64_t stride = e.bytes + (pick(0, 2) ? pick(0, 40) : 0);
     const std::uint64_t size = (e.rows - 1) * stride + e.bytes;
     if (next + size > SlotBufferBytes) next = 0;  // overlap rather than overflow: still valid
-    if (next + size > SlotBufferBytes) return RandomFrame(random, outputWidth, outputHeight);
+    if (next + size > SlotBufferBytes) return RandomFrame(random, outputWidth, outputHeight, firstFormat);
     f.planes.push_back({next, stride});
     next += size + pick(0, 100);
   }
@@ -457,27 +503,50 @@ Frame RandomFrame(std::mt19937& random, std::uint32_t outputWidth, std::uint32_t
   return f;
 }
 
-TEST(FrameConversion, MatchesTheReferenceOverRandomFrames) {
-  std::mt19937 random(20261221);
+void ExpectReference(const std::vector<std::uint8_t>& slot, const Frame& f, std::uint32_t w, std::uint32_t h,
+                     std::vector<std::uint8_t>* picture) {
+  ASSERT_EQ(S_OK, ConvertBrowserFrame(slot.data(), f.Text(), w, h, picture)) << f.Text().c_str();
+  const std::vector<std::uint8_t> expected = ReferenceConvert(slot.data(), f, w, h);
+  ASSERT_EQ(expected.size(), picture->size());
+  const auto mismatch = std::mismatch(expected.begin(), expected.end(), picture->begin());
+  ASSERT_TRUE(mismatch.first == expected.end())
+      << f.Text().c_str() << " at " << w << "x" << h << ": first differing byte " << (mismatch.first - expected.begin())
+      << " is " << int(*mismatch.second) << ", expected " << int(*mismatch.first);
+}
+
+std::vector<std::uint8_t> RandomSlot(std::mt19937& random) {
   auto slot = Slot();
   for (auto& b : slot) b = static_cast<std::uint8_t>(random());
+  return slot;
+}
+
+TEST(FrameConversion, MatchesTheReferenceOverRandomFrames) {
+  std::mt19937 random(20261221);
+  const auto slot = RandomSlot(random);
   std::vector<std::uint8_t> picture;
   int formatsSeen[7] = {};
   for (int i = 0; i < 70; ++i) {
     const bool large = i % 2 == 1;
     const std::uint32_t w = large ? 1920 : 1280, h = large ? 1080 : 720;
     const Frame f = RandomFrame(random, w, h);
-    ASSERT_EQ(S_OK, ConvertBrowserFrame(slot.data(), f.Text(), w, h, &picture)) << f.Text().c_str();
-    const std::vector<std::uint8_t> expected = ReferenceConvert(slot.data(), f, w, h);
-    ASSERT_EQ(expected.size(), picture.size());
-    const auto mismatch = std::mismatch(expected.begin(), expected.end(), picture.begin());
-    ASSERT_TRUE(mismatch.first == expected.end())
-        << f.Text().c_str() << " at " << w << "x" << h << ": first differing byte "
-        << (mismatch.first - expected.begin()) << " is " << int(*mismatch.second) << ", expected "
-        << int(*mismatch.first);
+    ExpectReference(slot, f, w, h, &picture);
+    if (HasFatalFailure()) return;
     for (int k = 0; k < 7; ++k) formatsSeen[k] += f.format == kFormats[k];
   }
   for (int k = 0; k < 7; ++k) EXPECT_GT(formatsSeen[k], 0) << kFormats[k];
+}
+
+// The kernels that the machine's wider vectors replace must stay right too.
+TEST(FrameConversion, BaselineKernelsMatchTheReference) {
+  std::mt19937 random(7);
+  const auto slot = RandomSlot(random);
+  std::vector<std::uint8_t> picture;
+  UseBaselineKernelsForTesting(true);
+  for (int i = 0; i < 12; ++i) {
+    ExpectReference(slot, RandomFrame(random, 1280, 720, 3), 1280, 720, &picture);  // the RGB formats
+    if (HasFatalFailure()) break;
+  }
+  UseBaselineKernelsForTesting(false);
 }
 
 }  // namespace
