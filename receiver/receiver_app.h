@@ -78,7 +78,7 @@ class ReceiverApp {
   std::array<ComPtr<ICoreWebView2SharedBuffer>, 2> slotBuffers;  // released index 1 first
   std::array<std::uint8_t*, 2> slotMemory = {nullptr, nullptr};  // into slotBuffers, not owned
   SharedFrameWriter frameWriter;
-  MediaRecorder recorder;
+  MediaRecorder recorder;  // its destruction finalises a running recording
   std::vector<std::uint8_t> lastFrame;
   std::uint32_t outputWidth = 1280;
   std::uint32_t outputHeight = 720;
