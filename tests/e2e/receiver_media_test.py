@@ -71,6 +71,9 @@ class MediaTest(unittest.TestCase):
         self.root = tempfile.mkdtemp(prefix='vireta-e2e-media-')
         self.addCleanup(shutil.rmtree, self.root, True)
         self.shell_folders = ShellFolders(self.root)
+        # Made first: Wine would make a missing Pictures or Videos folder a link to the Linux home.
+        for folder in self.shell_folders.folders.values():
+            os.makedirs(folder)
         self.shell_folders.__enter__()
         self.addCleanup(self.shell_folders.__exit__, None, None, None)
         # Mid-grey, 1280 x 720, as NV12 with the stride equal to the width.
@@ -104,6 +107,7 @@ class MediaTest(unittest.TestCase):
             self.assertEqual(snapshot['path'].rpartition('\\')[0], windows_path(pictures))
             name = snapshot['path'].rpartition('\\')[2]
             self.assertRegex(name, CAPTURE_NAME)
+            self.assertFalse(os.path.islink(os.path.dirname(pictures)))
             self.assertEqual(os.listdir(pictures), [name])
             with open(os.path.join(pictures, name), 'rb') as f:
                 data = f.read()
