@@ -136,8 +136,9 @@ struct ColumnTable {
   std::uint32_t offsets[kMaxOutputSide];
   std::uint32_t count = 0;
   Run run = Run::Gather;
-  // A gather whose every 16 output bytes come from one 16-byte window of the source row:
-  // `chunks` windows and byte masks for the shuffle kernel; the rest is gathered one by one.
+  // A gather (or a mirrored run) whose every 16 output bytes come from one 16-byte window of
+  // the source row: `chunks` windows and byte masks for the shuffle kernel; the bytes after
+  // the last whole chunk are gathered one by one.
   bool shuffled = false;
   std::uint32_t chunks = 0;
   std::uint32_t windows[kMaxOutputSide / 16];
@@ -147,7 +148,7 @@ struct ColumnTable {
 // rowBytes: the bytes of a source row that the plane's extent covers, all readable.
 void PlanShuffle(ColumnTable* table, std::uint32_t elementBytes, std::uint32_t rowBytes) {
   table->shuffled = false;
-  if (table->run != Run::Gather || rowBytes < 16 || !CanGatherByShuffle()) return;
+  if (table->run == Run::Forward || rowBytes < 16 || !CanGatherByShuffle()) return;
   const std::uint32_t chunks = table->count * elementBytes / 16;
   for (std::uint32_t c = 0; c < chunks; ++c) {
     std::uint32_t bytes[16];
@@ -196,11 +197,13 @@ void CopyLumaRow(std::uint8_t* out, const std::uint8_t* row, const ColumnTable& 
     case Run::Forward:
       std::memcpy(out, row + offsets[0], n);
       return;
-    case Run::Backward: {
-      const std::uint8_t* source = row + offsets[0];
-      for (std::uint32_t k = 0; k < n; ++k) out[k] = *(source - k);
-      return;
-    }
+    case Run::Backward:
+      if (!table.shuffled) {
+        const std::uint8_t* source = row + offsets[0];
+        for (std::uint32_t k = 0; k < n; ++k) out[k] = *(source - k);
+        return;
+      }
+      [[fallthrough]];  // mirrored: the shuffle reverses each window
     case Run::Gather: {
       std::uint32_t k = 0;
       if (table.shuffled) {
