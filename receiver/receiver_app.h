@@ -12,6 +12,7 @@
 
 #include "frame_buffer/shared_frame_writer.h"
 #include "platform/webview2/webview2.h"
+#include "receiver/media_recorder.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ class ReceiverApp {
   std::array<ComPtr<ICoreWebView2SharedBuffer>, 2> slotBuffers;  // released index 1 first
   std::array<std::uint8_t*, 2> slotMemory = {nullptr, nullptr};  // into slotBuffers, not owned
   SharedFrameWriter frameWriter;
-  int recorder = 0;  // the capture object takes this place once recording exists
+  MediaRecorder recorder;  // its destruction finalises a running recording
   std::vector<std::uint8_t> lastFrame;
   std::uint32_t outputWidth = 1280;
   std::uint32_t outputHeight = 720;
