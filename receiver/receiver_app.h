@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame_buffer/shared_frame_writer.h"
@@ -41,6 +42,11 @@ class ReceiverApp {
   void UpdateBrowserBounds();
   HRESULT OnWebMessageReceived(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT OnNavigationCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
+  HRESULT PostSharedBuffers();
+  HRESULT PublishBrowserFrame(const std::uint8_t* slot, const std::wstring& descriptor);
+  HRESULT PostDiagnostics();
+  void PostMediaResult(std::wstring_view action, HRESULT hr, std::wstring_view path);
+  void ApplyWindowLayout(int clientWidth, int clientHeight, std::wstring_view name);
   // Touches no member: its handler holds no object.
   static HRESULT OnPermissionRequested(ICoreWebView2PermissionRequestedEventArgs* args);
 
@@ -48,6 +54,10 @@ class ReceiverApp {
   HRESULT OnEnvironmentCreated(HRESULT result, ICoreWebView2Environment* createdEnvironment);
   HRESULT OnControllerCreated(HRESULT result, ICoreWebView2Controller* createdController);
   void PollUsage();
+  HRESULT OnReadyMessage();
+  HRESULT OnSnapshotMessage();
+  HRESULT OnQualityMessage(std::wstring_view value);
+  HRESULT OnFrameMessage(const std::wstring& message);
 
   // Declaration order is construction order; destruction runs in reverse, so the browser
   // objects and the recording go while Media Foundation and COM are still up.

@@ -95,6 +95,14 @@ ScenarioPlayer::Step ScenarioPlayer::Run(const ScenarioCommand& command) {
     }
     return WaitUntil(false, command, "json");
   }
+  if (name == "wait-file") {
+    const std::wstring path = WindowsPath(Wide(command.rest));
+    if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+      session_.Write(Record("page", "wait-file").Text("path", path));
+      return Step::kDone;
+    }
+    return WaitUntil(false, command, "file");
+  }
   if (name == "resize" || name == "maximize" || name == "minimize" || name == "restore" || name == "close" ||
       name == "record-window") {
     return WindowAction(command);

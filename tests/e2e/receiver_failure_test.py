@@ -40,13 +40,11 @@ class StartUpFailureTest(unittest.TestCase):
                 self.assertEqual(run.log_messages(), STARTED + [text + ' (HRESULT ' + hr + ')'])
 
     def test_localappdata_too_long_for_its_buffer(self):
+        # The variable call sets no error here: the box names the buffer, not an older error.
         with ReceiverRun(tail=TAIL, environment={'LOCALAPPDATA': 'C:\\' + 'a' * 300}) as run:
-            owner, text = run.read_box()
-            self.assertEqual(owner, 'ViretaReceiverWindow')
-            self.assertRegex(text, r'^LOCALAPPDATA is unavailable\.\n\nHRESULT: 0x[0-9A-F]{8}$')
+            self.assertEqual(run.read_box(), box('LOCALAPPDATA is unavailable.', '0x8007007A'))
             self.assertEqual(run.wait(), 1)
-            self.assertEqual(run.log_messages()[-1].split(' (HRESULT')[0], 'LOCALAPPDATA is unavailable.')
-            self.assertFalse(os.path.exists(os.path.join(run.local, 'Vireta')))
+            self.assertEqual(run.log_messages(), STARTED + ['LOCALAPPDATA is unavailable. (HRESULT 0x8007007A)'])
 
     def test_user_data_folder_not_created_under_a_product_file(self):
         with ReceiverRun(tail=TAIL, autostart=False) as run:

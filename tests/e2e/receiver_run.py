@@ -21,6 +21,8 @@ LAUNCH = os.path.join(HELPER_DIR, 'vireta_e2e_launch.exe')
 DESKTOP = os.path.join(HELPER_DIR, 'vireta_e2e_desktop.exe')
 
 INSTALLATION_ID = '3f2504e0-4f89-41d3-9a0c-0305e82c3301'
+USAGE_LINES = ('Virtual camera consumer started requesting frames',
+               'Virtual camera consumer stopped requesting frames')
 LOG_LINE = re.compile(r'^(\d\d):(\d\d):(\d\d)  (.*)$')
 
 
@@ -146,8 +148,9 @@ class ReceiverRun:
         except FileNotFoundError:
             return b''
 
-    def log_messages(self):
-        """The header line, then each line's message without its time stamp."""
+    def log_messages(self, usage=False):
+        """The header line, then each line's message without its time stamp. The camera usage
+        lines only with `usage`: any test that pulls camera samples meanwhile makes them."""
         text = self.log_bytes().decode('utf-8')
         lines = text.split('\r\n')
         if lines and lines[-1] == '':
@@ -155,7 +158,9 @@ class ReceiverRun:
         out = lines[:1]
         for line in lines[1:]:
             match = LOG_LINE.match(line)
-            out.append(match.group(4) if match else '<malformed> ' + line)
+            message = match.group(4) if match else '<malformed> ' + line
+            if usage or message not in USAGE_LINES:
+                out.append(message)
         return out
 
     def transcript(self):

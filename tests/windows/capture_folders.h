@@ -3,14 +3,29 @@
 // shell resolves them from the "User Shell Folders" key, so the code under test keeps its
 // real known-folder lookup. The old values come back at scope end.
 #include <windows.h>
+#include <objbase.h>
 
 #include <string>
 #include <vector>
 
+#include "tests/windows/test_folder.h"
+
+// A real folder, not a link (Wine reports its links as reparse points).
+inline bool IsPlainFolder(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+}
+
 class ScopedShellFolder {
  public:
-  // `valueName`: "My Pictures"; Videos is "My Video" on Windows and "My Videos" under Wine.
-  ScopedShellFolder(const wchar_t* valueName, const std::wstring& folder) : valueName_(valueName) {
+  // `valueName`: "My Pictures", "Favorites"; Videos is "My Video" on Windows and "My Videos"
+  // under Wine.
+  // The folder is made first: when Wine creates a missing Pictures or Videos folder it makes
+  // it a link to the Linux home, and captures would land there.
+  ScopedShellFolder(const wchar_t* valueName, const std::wstring& folder, bool create = true) : valueName_(valueName) {
+    if (create) CreateDirectoryW(folder.c_str(), nullptr);
+    plain_ = IsPlainFolder(folder);
     RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
     DWORD size = 0;
     if (RegQueryValueExW(key_, valueName, nullptr, &oldType_, nullptr, &size) == ERROR_SUCCESS) {
@@ -28,6 +43,8 @@ class ScopedShellFolder {
     }
     RegCloseKey(key_);
   }
+  // Whether the folder is a real one (not a link that could send captures elsewhere).
+  bool plain() const { return plain_; }
   ScopedShellFolder(const ScopedShellFolder&) = delete;
   ScopedShellFolder& operator=(const ScopedShellFolder&) = delete;
 
@@ -38,16 +55,40 @@ class ScopedShellFolder {
   std::vector<BYTE> old_;
   DWORD oldType_ = 0;
   bool had_ = false;
+  bool plain_ = false;
 };
 
 // Both names of the Videos value, so the redirection holds on Windows and under Wine.
 class ScopedVideosFolder {
  public:
   explicit ScopedVideosFolder(const std::wstring& folder) : windows_(L"My Video", folder), wine_(L"My Videos", folder) {}
+  bool plain() const { return wine_.plain(); }
 
  private:
   ScopedShellFolder windows_;
   ScopedShellFolder wine_;
+};
+
+// A new folder with a name never used before (a leftover test folder may hold a link that
+// Wine made), removed with its content at scope end.
+class CaptureRoot {
+ public:
+  CaptureRoot() {
+    GUID id = {};
+    CoCreateGuid(&id);
+    wchar_t text[40] = {};
+    StringFromGUID2(id, text, 40);
+    path_ = folder_ / (L"capture-" + std::wstring(text + 1, 36));
+    created_ = CreateDirectoryW(path_.c_str(), nullptr) != FALSE;
+  }
+  bool created() const { return created_; }
+  const std::wstring& path() const { return path_; }
+  std::wstring operator/(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  TestFolder folder_;
+  std::wstring path_;
+  bool created_ = false;
 };
 
 inline bool FolderExists(const std::wstring& path) {

@@ -114,9 +114,11 @@ std::vector<std::uint8_t> Picture(std::uint32_t width, std::uint32_t height, std
 class MediaRecorderTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(root.created());
     ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
     ASSERT_HRESULT_SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL));
     videos = std::make_unique<ScopedVideosFolder>(root / L"Videos");
+    ASSERT_TRUE(videos->plain());
     recorder = std::make_unique<MediaRecorder>();
     UseFakes(*recorder);
   }
@@ -142,7 +144,7 @@ class MediaRecorderTest : public ::testing::Test {
     return recorder->WriteFrame(nv12.data(), static_cast<std::uint32_t>(nv12.size()));
   }
 
-  TestFolder root;
+  CaptureRoot root;
   std::unique_ptr<ScopedVideosFolder> videos;
   SinkWriterLog log;
   std::uint64_t tick = 500000;
@@ -375,6 +377,7 @@ TEST_F(MediaRecorderTest, DestructorFinalizesAnOpenRecordingOnly) {
 
 TEST_F(MediaRecorderTest, SnapshotLeavesARunningRecordingAlone) {
   ScopedShellFolder pictures(L"My Pictures", root / L"Pictures");
+  ASSERT_TRUE(pictures.plain());
   ASSERT_EQ(recorder->StartRecording(1280, 720, nullptr), S_OK);
   const std::vector<std::uint8_t> nv12 = Picture(1280, 720, 8);
   ASSERT_EQ(Write(nv12), S_OK);
@@ -397,8 +400,9 @@ TEST(MediaRecorderRealWriterTest, StartReportsTheSinkWriterResult) {
   ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
   ASSERT_HRESULT_SUCCEEDED(MFStartup(MF_VERSION, MFSTARTUP_FULL));
   {
-    TestFolder root;
+    CaptureRoot root;
     ScopedVideosFolder videos(root / L"Videos");
+    ASSERT_TRUE(videos.plain());
     MediaRecorder recorder;
     std::wstring path;
     const HRESULT hr = recorder.StartRecording(1280, 720, &path);

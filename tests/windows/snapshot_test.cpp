@@ -83,14 +83,18 @@ HRESULT DecodeAsBgr(const std::wstring& path, DecodedPicture* picture) {
 
 class SnapshotTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+  void SetUp() override {
+    ASSERT_TRUE(root.created());
+    ASSERT_HRESULT_SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+  }
   void TearDown() override { CoUninitialize(); }
 
-  TestFolder root;
+  CaptureRoot root;
 };
 
 TEST_F(SnapshotTest, WritesJpegOfThePictureInTheViretaPicturesFolder) {
   ScopedShellFolder pictures(L"My Pictures", root / L"Pictures");
+  ASSERT_TRUE(pictures.plain());
   const std::uint32_t width = 1280, height = 720;
   const std::vector<std::uint8_t> nv12 = SplitPicture(width, height);
   MediaRecorder recorder;
@@ -116,10 +120,11 @@ TEST_F(SnapshotTest, WritesJpegOfThePictureInTheViretaPicturesFolder) {
   }
 }
 
-TEST_F(SnapshotTest, CreatesMissingPicturesAndViretaFoldersAndReusesThem) {
-  const std::wstring picturesFolder = root / L"profile\\Pictures";
+TEST_F(SnapshotTest, CreatesTheMissingViretaFolderAndReusesIt) {
+  const std::wstring picturesFolder = root / L"Pictures";
   ScopedShellFolder pictures(L"My Pictures", picturesFolder);
-  ASSERT_FALSE(FolderExists(picturesFolder));
+  ASSERT_TRUE(pictures.plain());
+  ASSERT_FALSE(FolderExists(picturesFolder + L"\\Vireta"));
   const std::vector<std::uint8_t> nv12 = SplitPicture(64, 48);
   MediaRecorder recorder;
 
@@ -134,8 +139,21 @@ TEST_F(SnapshotTest, CreatesMissingPicturesAndViretaFoldersAndReusesThem) {
   EXPECT_TRUE(FileExists(second));
 }
 
+// A missing known folder is created with its missing parents. Not shown with Pictures: Wine
+// creates that one as a link to the Linux home. Favorites is an ordinary folder there.
+TEST_F(SnapshotTest, CreatesAMissingKnownFolder) {
+  const std::wstring favorites = root / L"profile\\Favorites";
+  ScopedShellFolder redirected(L"Favorites", favorites, /*create=*/false);
+  ASSERT_FALSE(FolderExists(root / L"profile"));
+  std::wstring path;
+  ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Favorites, L"jpg", &path), S_OK);
+  EXPECT_EQ(FolderOf(path), favorites + L"\\Vireta");
+  EXPECT_TRUE(FolderExists(favorites + L"\\Vireta"));
+}
+
 TEST_F(SnapshotTest, FailureAfterThePathWasBuiltStillHandsThePathBack) {
   ScopedShellFolder pictures(L"My Pictures", root / L"Pictures");
+  ASSERT_TRUE(pictures.plain());
   const std::vector<std::uint8_t> nv12 = SplitPicture(64, 48);
   const struct {
     const char* name;
@@ -158,6 +176,7 @@ TEST_F(SnapshotTest, FailureAfterThePathWasBuiltStillHandsThePathBack) {
 
 TEST_F(SnapshotTest, FolderFailuresLeaveTheStringUntouched) {
   ScopedShellFolder pictures(L"My Pictures", root / L"Pictures");
+  ASSERT_TRUE(pictures.plain());
   const std::vector<std::uint8_t> nv12 = SplitPicture(64, 48);
   MediaRecorder recorder;
   EXPECT_EQ(recorder.SaveSnapshot(nv12.data(), static_cast<std::uint32_t>(nv12.size()), 64, 48, nullptr), E_POINTER);
@@ -175,6 +194,7 @@ TEST_F(SnapshotTest, FolderFailuresLeaveTheStringUntouched) {
 
 TEST_F(SnapshotTest, CapturePathUsesTheGivenFolderAndExtension) {
   ScopedVideosFolder videos(root / L"Videos");
+  ASSERT_TRUE(videos.plain());
   std::wstring path;
   ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", &path), S_OK);
   EXPECT_EQ(FolderOf(path), root / L"Videos\\Vireta");

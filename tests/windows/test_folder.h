@@ -30,7 +30,11 @@ class TestFolder {
         const std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         const std::wstring child = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+          // A link (Wine links some shell folders to the Linux home): never empty its target.
+          RemoveDirectoryW(child.c_str());
+          DeleteFileW(child.c_str());
+        } else if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
           RemoveTree(child);
         } else {
           DeleteFileW(child.c_str());

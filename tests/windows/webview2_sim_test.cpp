@@ -624,4 +624,19 @@ TEST_F(WebView2SimTest, UnixPathsFromWineTests) {
   EXPECT_NE(Read(folder_ / L"unix.jsonl").find(R"(picture.bin","bytes":4,"t":)"), std::string::npos);
 }
 
+// The page holds still until the test has created the file it names.
+TEST_F(WebView2SimTest, WaitFileHoldsThePageUntilTheFileExists) {
+  Host host;
+  const std::wstring go = folder_ / L"go";
+  Play(host, "post-string one\nwait-file " + std::string(go.begin(), go.end()) + "\npost-string two\n");
+  ASSERT_TRUE(host.Loop([&] { return host.observed.messages.size() == 1; }));
+  const ULONGLONG until = GetTickCount64() + 300;
+  host.Loop([&] { return GetTickCount64() >= until; });
+  EXPECT_EQ(host.observed.messages, std::vector<std::wstring>{L"one"});
+  Write(go, "");
+  ASSERT_TRUE(host.Loop([&] { return host.observed.messages.size() == 2; }));
+  EXPECT_EQ(host.observed.messages.back(), L"two");
+  ExpectInOrder({R"({"page":"wait-file","path":")", R"(go","t":)"});
+}
+
 }  // namespace

@@ -1,0 +1,143 @@
+"""ViretaReceiver's snapshots and recordings under Wine with the WebView2 stand-in playing the
+page: a JPEG of the last picture in the user's Pictures\\Vireta folder, and the failure that
+Wine's Media Foundation (no MP4 sink) gives a recording."""
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+from receiver_run import WINE_RUN, ReceiverRun, windows_path
+
+SHELL_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+CAPTURE_NAME = re.compile(r'^Vireta-\d{8}-\d{6}-\d{3}\.(jpg|mp4)$')
+
+
+class ShellFolders:
+    """Points the prefix's Pictures and Videos values at fresh folders, so that captures land
+    there rather than in the profile (whose folders Wine links to the Linux home), and puts the
+    old values back after."""
+
+    NAMES = ('My Pictures', 'My Videos')
+
+    def __init__(self, root):
+        self.folders = {name: os.path.join(root, name.split()[1].lower()) for name in self.NAMES}
+        self.old = {}
+
+    def reg(self, *args):
+        return subprocess.run([WINE_RUN, 'reg'] + list(args), capture_output=True, timeout=60)
+
+    def __enter__(self):
+        for name, folder in self.folders.items():
+            out = self.reg('query', SHELL_FOLDERS, '/v', name).stdout.decode(errors='replace')
+            match = re.search(r'^\s*' + re.escape(name) + r'\s+(REG_\w+)\s+(.*?)\s*$', out, re.M)
+            self.old[name] = match.groups() if match else None
+            self.reg('add', SHELL_FOLDERS, '/v', name, '/t', 'REG_EXPAND_SZ', '/d', windows_path(folder), '/f')
+        return self
+
+    def __exit__(self, *exc):
+        for name, old in self.old.items():
+            if old is None:
+                self.reg('delete', SHELL_FOLDERS, '/v', name, '/f')
+            else:
+                self.reg('add', SHELL_FOLDERS, '/v', name, '/t', old[0], '/d', old[1], '/f')
+        return False
+
+
+def jpeg_size(data):
+    """(width, height) from the first start-of-frame marker, or None."""
+    if data[:2] != b'\xff\xd8':
+        return None
+    at = 2
+    while at + 4 <= len(data) and data[at] == 0xFF:
+        marker = data[at + 1]
+        length = struct.unpack('>H', data[at + 2:at + 4])[0]
+        if 0xC0 <= marker <= 0xCF and marker not in (0xC4, 0xC8, 0xCC):
+            height, width = struct.unpack('>HH', data[at + 5:at + 9])
+            return width, height
+        at += 2 + length
+    return None
+
+
+def media_results(run):
+    return [json.loads(c['json']) for c in run.calls('PostWebMessageAsJson') if '"media-result"' in c['json']]
+
+
+class MediaTest(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix='vireta-e2e-media-')
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.shell_folders = ShellFolders(self.root)
+        # Made first: Wine would make a missing Pictures or Videos folder a link to the Linux home.
+        for folder in self.shell_folders.folders.values():
+            os.makedirs(folder)
+        self.shell_folders.__enter__()
+        self.addCleanup(self.shell_folders.__exit__, None, None, None)
+        # Mid-grey, 1280 x 720, as NV12 with the stride equal to the width.
+        self.picture = os.path.join(self.root, 'grey.nv12')
+        with open(self.picture, 'wb') as f:
+            f.write(bytes([128]) * (1280 * 720 * 3 // 2))
+
+    def test_snapshot_after_a_frame_and_recording_requests(self):
+        scenario = [
+            'wait-timeout 60000',
+            'post-string ready',
+            'wait-json "type":"diagnostics"',
+            'copy-file 0 ' + self.picture,
+            'post-string frame:0:NV12:1280:720:0:0:0:1280:720:0,1280;921600,1280',
+            'post-string media:snapshot',
+            'wait-json "action":"snapshot"',
+            'post-string media:record:stop',
+            'wait-json "action":"recording-stopped"',
+            'post-string media:record:start',
+            'wait-json "action":"recording-started"',
+            'close',
+        ]
+        with ReceiverRun(tail='--embedded', scenario=scenario) as run:
+            self.assertEqual(run.wait(), 0)
+            results = media_results(run)
+            self.assertEqual([r['action'] for r in results], ['snapshot', 'recording-stopped', 'recording-started'])
+
+            snapshot = results[0]
+            self.assertEqual((snapshot['success'], snapshot['error']), (True, 0), snapshot)
+            pictures = os.path.join(self.shell_folders.folders['My Pictures'], 'Vireta')
+            self.assertEqual(snapshot['path'].rpartition('\\')[0], windows_path(pictures))
+            name = snapshot['path'].rpartition('\\')[2]
+            self.assertRegex(name, CAPTURE_NAME)
+            self.assertFalse(os.path.islink(os.path.dirname(pictures)))
+            self.assertEqual(os.listdir(pictures), [name])
+            with open(os.path.join(pictures, name), 'rb') as f:
+                data = f.read()
+            self.assertEqual(jpeg_size(data), (1280, 720))
+            self.assertEqual(data[-2:], b'\xff\xd9')
+            # The path's backslashes reach the page escaped.
+            raw = [c['json'] for c in run.calls('PostWebMessageAsJson') if '"snapshot"' in c['json']][0]
+            self.assertIn('"path":"' + snapshot['path'].replace('\\', '\\\\') + '"', raw)
+
+            self.assertEqual(results[1], {'type': 'media-result', 'action': 'recording-stopped', 'success': True,
+                                          'path': '', 'error': 1})
+            # Wine's sink writer has no MP4 container: the start fails and nothing records.
+            self.assertEqual(results[2], {'type': 'media-result', 'action': 'recording-started', 'success': False,
+                                          'path': '', 'error': 0x80070057})
+
+            log = run.log_messages()
+            self.assertIn('Snapshot requested', log)
+            self.assertIn('Recording stopped', log)
+            self.assertIn('Recording started (HRESULT 0x80070057)', log)
+            handled = {}
+            pending = None
+            for record in run.transcript():
+                if record.get('event') == 'WebMessageReceived':
+                    pending = record.get('text')
+                elif record.get('returned') == 'WebMessageReceived':
+                    handled[pending] = record['results'][0]
+            self.assertEqual(handled['media:snapshot'], '0x00000000')
+            self.assertEqual(handled['media:record:stop'], '0x00000001')
+            self.assertEqual(handled['media:record:start'], '0x80070057')
+
+
+if __name__ == '__main__':
+    unittest.main()
