@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/memcpy_ratio.h"
 #include "frame_buffer/shared_frame_protocol.h"
 
 namespace {
@@ -64,4 +65,6 @@ void BM_Publish1080p(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy1080p);
 BENCHMARK(BM_Publish1080p);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatios(argc, argv, {{"BM_Publish1080p", "BM_Memcpy1080p", 1.1}});
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/memcpy_ratio.h"
 #include "receiver/frame_conversion.h"
 #include "receiver/frame_descriptor.h"
 
@@ -135,4 +136,14 @@ BENCHMARK(BM_C_Rgba_Ours);
 BENCHMARK(BM_C_Rgba_Libyuv);
 BENCHMARK(BM_D_Nv12Rotate90Mirror_Ours);
 BENCHMARK(BM_D_Nv12Rotate90Mirror_Libyuv);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatios(argc, argv,
+                                 {{"BM_A_Nv12Identity_Ours", "BM_Memcpy1080p", 1.5},
+                                  {"BM_A_Nv12Identity_Libyuv", "BM_Memcpy1080p", 0},
+                                  {"BM_B_I420Upscale_Ours", "BM_Memcpy1080p", 0},
+                                  {"BM_B_I420Upscale_Libyuv", "BM_Memcpy1080p", 0},
+                                  {"BM_C_Rgba_Ours", "BM_Memcpy1080p", 0},
+                                  {"BM_C_Rgba_Libyuv", "BM_Memcpy1080p", 0},
+                                  {"BM_D_Nv12Rotate90Mirror_Ours", "BM_Memcpy1080p", 0},
+                                  {"BM_D_Nv12Rotate90Mirror_Libyuv", "BM_Memcpy1080p", 0}});
+}

@@ -2,12 +2,10 @@
 // plain memcpy of the same output bytes; the ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/memcpy_ratio.h"
 #include "media_source/nv12_scaler.h"
 #include "media_source/test_frame_generator.h"
 
@@ -54,20 +52,6 @@ void BM_SameSizeCopy1080p(benchmark::State& state) { Copy(state, 1920, 1080, 192
 void BM_Scale720pTo1080p(benchmark::State& state) { Copy(state, 1280, 720, 1920, 1080); }
 void BM_Scale1080pTo720p(benchmark::State& state) { Copy(state, 1920, 1080, 1280, 720); }
 
-// Keeps each benchmark's time per iteration (the fastest repetition) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& reports) override {
-    for (const Run& run : reports) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
-      auto [it, added] = times.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
-      if (!added && run.GetAdjustedRealTime() < it->second) it->second = run.GetAdjustedRealTime();
-    }
-    ConsoleReporter::ReportRuns(reports);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 BENCHMARK(BM_Memcpy720p);
@@ -78,26 +62,9 @@ BENCHMARK(BM_Scale720pTo1080p);
 BENCHMARK(BM_Scale1080pTo720p);
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-
-  struct Ratio {
-    const char* name;
-    const char* baseline;
-    double goal;
-  };
-  const Ratio ratios[] = {{"BM_TestPattern1080p", "BM_Memcpy1080p", 2.0},
-                          {"BM_SameSizeCopy1080p", "BM_Memcpy1080p", 1.2},
-                          {"BM_Scale720pTo1080p", "BM_Memcpy1080p", 3.0},
-                          {"BM_Scale1080pTo720p", "BM_Memcpy720p", 3.0}};
-  std::printf("\nratio against memcpy of the output bytes (goal)\n");
-  for (const Ratio& r : ratios) {
-    const auto it = reporter.times.find(r.name), base = reporter.times.find(r.baseline);
-    if (it == reporter.times.end() || base == reporter.times.end()) continue;
-    std::printf("  %-22s %5.2fx  (<= %.1fx)\n", r.name, it->second / base->second, r.goal);
-  }
-  return 0;
+  return RunBenchmarksWithRatios(argc, argv,
+                                 {{"BM_TestPattern1080p", "BM_Memcpy1080p", 2.0},
+                                  {"BM_SameSizeCopy1080p", "BM_Memcpy1080p", 1.2},
+                                  {"BM_Scale720pTo1080p", "BM_Memcpy1080p", 3.0},
+                                  {"BM_Scale1080pTo720p", "BM_Memcpy720p", 3.0}});
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/memcpy_ratio.h"
 #include "receiver/nv12_to_bgr24.h"
 
 namespace {
@@ -49,4 +50,6 @@ void BM_ConvertNv12ToBgr24_1080p(benchmark::State& state) {
 
 BENCHMARK(BM_MemcpyBgr1080p);
 BENCHMARK(BM_ConvertNv12ToBgr24_1080p);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatios(argc, argv, {{"BM_ConvertNv12ToBgr24_1080p", "BM_MemcpyBgr1080p", 0}});
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/memcpy_ratio.h"
 #include "tool/publisher_pattern.h"
 
 namespace {
@@ -33,4 +34,6 @@ void BM_PublisherFrame720p(benchmark::State& state) {
 
 BENCHMARK(BM_Memcpy720p);
 BENCHMARK(BM_PublisherFrame720p);
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunBenchmarksWithRatios(argc, argv, {{"BM_PublisherFrame720p", "BM_Memcpy720p", 0}});
+}

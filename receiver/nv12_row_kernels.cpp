@@ -138,11 +138,10 @@ VIRETA_TARGET_AVX2 inline __m256i WeightedSum(__m256i twice, __m256i weights) {
   return _mm256_madd_epi16(_mm256_maddubs_epi16(twice, weights), _mm256_set1_epi16(1));
 }
 
-// ((66R + 129G + 25B + 128) >> 8) + 16 of 8 pixels, as 32-bit lanes (+ 16 << 8 before the
-// shift is + 16 after it). Partial sums: 66R + 62G <= 32640, 25B + 67G <= 23460.
-VIRETA_TARGET_AVX2 inline __m256i Luma8(__m256i p, __m256i weights) {
-  return _mm256_srli_epi32(_mm256_add_epi32(WeightedSum(WithGreenTwice(p), weights), _mm256_set1_epi32(128 + (16 << 8))),
-                           8);
+// (66R + 129G + 25B + 128) + (16 << 8) of 8 pixels, as 32-bit lanes below 65536: bits 8 to 15
+// are ((66R + 129G + 25B + 128) >> 8) + 16. Partial sums: 66R + 62G <= 32640, 25B + 67G <= 23460.
+VIRETA_TARGET_AVX2 inline __m256i LumaTimes256(__m256i p, __m256i weights) {
+  return _mm256_add_epi32(WeightedSum(WithGreenTwice(p), weights), _mm256_set1_epi32(128 + (16 << 8)));
 }
 
 // U | V << 8 of 8 pixels, as 32-bit lanes. The sums plus 128 + (128 << 8) are positive, so the
@@ -166,9 +165,12 @@ VIRETA_TARGET_AVX2 std::uint32_t RgbToLumaAvx2(std::uint8_t* out, const std::uin
   std::uint32_t done = 0;
   for (; done + 32 <= count; done += 32) {
     const std::uint8_t* p = pixels + 4 * std::size_t{done};
-    const __m256i a = _mm256_packs_epi32(Luma8(Load256(p), weights), Luma8(Load256(p + 32), weights));
-    const __m256i b = _mm256_packs_epi32(Luma8(Load256(p + 64), weights), Luma8(Load256(p + 96), weights));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), InOrder(_mm256_packus_epi16(a, b)));
+    // Narrow to 16 bits first (no value saturates), then keep each word's high byte.
+    const __m256i a = _mm256_packus_epi32(LumaTimes256(Load256(p), weights), LumaTimes256(Load256(p + 32), weights));
+    const __m256i b =
+        _mm256_packus_epi32(LumaTimes256(Load256(p + 64), weights), LumaTimes256(Load256(p + 96), weights));
+    const __m256i luma = _mm256_packus_epi16(_mm256_srli_epi16(a, 8), _mm256_srli_epi16(b, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), InOrder(luma));
   }
   return done;
 }

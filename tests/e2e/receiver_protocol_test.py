@@ -183,6 +183,40 @@ class PageMessageTest(unittest.TestCase):
             self.assertEqual(os.path.getsize(os.path.join(run.program_data, 'Vireta', 'frame-buffer.bin')), 6220864)
 
 
+class SlotBufferFailureTest(unittest.TestCase):
+    def test_a_failing_step_ends_the_posting_and_only_slots_with_memory_take_frames(self):
+        ok = '0x00000000'
+        cases = [
+            # (setting, environment, result of "ready", results of frame:0 and frame:1, buffers made)
+            ('no-interface ICoreWebView2Environment12', {}, '0x80004002', INVALIDARG, INVALIDARG, 0),
+            ('no-interface ICoreWebView2_17', {}, '0x80004002', INVALIDARG, INVALIDARG, 0),
+            (None, {'ProgramData': 'Z:\\nonexistent-vireta'}, '0x80070003', INVALIDARG, INVALIDARG, 0),
+            ('fail CreateSharedBuffer 0x8007000E 2', {}, '0x8007000E', ok, INVALIDARG, 1),
+            # A buffer without its address takes no frame; one that the page never got does.
+            ('fail get_Buffer 0x80004005 2', {}, '0x80004005', ok, INVALIDARG, 2),
+            ('fail PostSharedBufferToScript 0x80004005 2', {}, '0x80004005', ok, ok, 2),
+        ]
+        for setting, environment, ready, frame0, frame1, made in cases:
+            scenario = ([setting] if setting else []) + [
+                'post-string ready', 'post-string frame:0:' + SMALL_NV12, 'post-string frame:1:' + SMALL_NV12,
+                'close']
+            with self.subTest(setting or environment), \
+                    ReceiverRun(tail='--embedded', scenario=scenario, environment=environment) as run:
+                self.assertEqual(run.wait(), 0)
+                self.assertEqual(message_results(run), [('ready', ready), ('frame:0:' + SMALL_NV12, frame0),
+                                                        ('frame:1:' + SMALL_NV12, frame1)])
+                first_frame = ['First frame descriptor: frame:0:' + SMALL_NV12,
+                               'First browser frame published'] if frame0 == ok else []
+                self.assertEqual(protocol_log(run), ['Web message: ready',
+                                                     'Shared frame buffers posted to script (HRESULT %s)' % ready]
+                                 + first_frame)
+                made_buffers = [c for c in run.calls('CreateSharedBuffer') if c['result'] == ok]
+                self.assertEqual(len(made_buffers), made)
+                self.assertEqual([c for c in run.calls('PostWebMessageAsJson') if '"diagnostics"' in c['json']], [])
+                if made == 0:
+                    self.assertEqual(run.calls('PostSharedBufferToScript'), [])
+
+
 class FramePublishingTest(unittest.TestCase):
     def setUp(self):
         # Random bytes everywhere, padding and gaps included, so that any misplaced read shows.
@@ -255,6 +289,18 @@ class FramePublishingTest(unittest.TestCase):
                 'Video quality selected: 1080p',
                 'Video quality selected: 720p',
             ])
+
+
+    def test_a_quality_file_that_cannot_be_written_gives_e_fail_and_the_size_changes_all_the_same(self):
+        scenario = ['post-string ready', 'post-string quality:1080p', 'post-string frame:0:' + SMALL_NV12, 'close']
+        with ReceiverRun(tail='--embedded', scenario=scenario, autostart=False) as run:
+            os.makedirs(os.path.join(run.program_data, 'Vireta', 'video-quality.txt'))
+            run.start()
+            self.assertEqual(run.wait(), 0)
+            self.assertEqual([result for _, result in message_results(run)], ['0x00000000', '0x80004005', '0x00000000'])
+            self.assertIn('Video quality selected: 1080p', protocol_log(run))
+            shared = SharedFrame(os.path.join(run.program_data, 'Vireta', 'frame-buffer.bin'))
+            self.assertEqual((shared.width, shared.height, shared.frame_bytes), (1920, 1080, 3110400))
 
 
 class WindowLayoutTest(unittest.TestCase):

@@ -1,0 +1,12 @@
+#pragma once
+// Runs the registered benchmarks and prints, after the table, each one's time as a ratio
+// against a memcpy of the same output bytes measured in the same run.
+#include <initializer_list>
+
+struct MemcpyRatio {
+  const char* benchmark;
+  const char* baseline;  // the memcpy benchmark of the same bytes
+  double goal;           // 0: no goal
+};
+
+int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<MemcpyRatio> ratios);
