@@ -12,7 +12,9 @@ import unittest
 
 from receiver_run import WINE_RUN, ReceiverRun, windows_path
 
-SHELL_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+USER_SHELL_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders'
+# Where the shell writes the resolved paths; put back too, so no test folder stays behind in it.
+SHELL_FOLDERS = r'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders'
 CAPTURE_NAME = re.compile(r'^Vireta-\d{8}-\d{6}-\d{3}\.(jpg|mp4)$')
 
 
@@ -31,19 +33,21 @@ class ShellFolders:
         return subprocess.run([WINE_RUN, 'reg'] + list(args), capture_output=True, timeout=60)
 
     def __enter__(self):
+        for key in (USER_SHELL_FOLDERS, SHELL_FOLDERS):
+            for name in self.NAMES:
+                out = self.reg('query', key, '/v', name).stdout.decode(errors='replace')
+                match = re.search(r'^\s*' + re.escape(name) + r'\s+(REG_\w+)\s+(.*?)\s*$', out, re.M)
+                self.old[key, name] = match.groups() if match else None
         for name, folder in self.folders.items():
-            out = self.reg('query', SHELL_FOLDERS, '/v', name).stdout.decode(errors='replace')
-            match = re.search(r'^\s*' + re.escape(name) + r'\s+(REG_\w+)\s+(.*?)\s*$', out, re.M)
-            self.old[name] = match.groups() if match else None
-            self.reg('add', SHELL_FOLDERS, '/v', name, '/t', 'REG_EXPAND_SZ', '/d', windows_path(folder), '/f')
+            self.reg('add', USER_SHELL_FOLDERS, '/v', name, '/t', 'REG_EXPAND_SZ', '/d', windows_path(folder), '/f')
         return self
 
     def __exit__(self, *exc):
-        for name, old in self.old.items():
+        for (key, name), old in self.old.items():
             if old is None:
-                self.reg('delete', SHELL_FOLDERS, '/v', name, '/f')
+                self.reg('delete', key, '/v', name, '/f')
             else:
-                self.reg('add', SHELL_FOLDERS, '/v', name, '/t', old[0], '/d', old[1], '/f')
+                self.reg('add', key, '/v', name, '/t', old[0], '/d', old[1], '/f')
         return False
 
 

@@ -17,25 +17,18 @@ inline bool IsPlainFolder(const std::wstring& path) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-class ScopedShellFolder {
+// Keeps one value of a key under HKEY_CURRENT_USER and puts it back (or removes it) at scope end.
+class ScopedRegistryValue {
  public:
-  // `valueName`: "My Pictures", "Favorites"; Videos is "My Video" on Windows and "My Videos"
-  // under Wine.
-  // The folder is made first: when Wine creates a missing Pictures or Videos folder it makes
-  // it a link to the Linux home, and captures would land there.
-  ScopedShellFolder(const wchar_t* valueName, const std::wstring& folder, bool create = true) : valueName_(valueName) {
-    if (create) CreateDirectoryW(folder.c_str(), nullptr);
-    plain_ = IsPlainFolder(folder);
-    RegCreateKeyExW(HKEY_CURRENT_USER, KeyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
+  ScopedRegistryValue(const wchar_t* keyPath, const wchar_t* valueName) : valueName_(valueName) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &key_, nullptr);
     DWORD size = 0;
     if (RegQueryValueExW(key_, valueName, nullptr, &oldType_, nullptr, &size) == ERROR_SUCCESS) {
       old_.resize(size);
       had_ = RegQueryValueExW(key_, valueName, nullptr, &oldType_, old_.data(), &size) == ERROR_SUCCESS;
     }
-    RegSetValueExW(key_, valueName, 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(folder.c_str()),
-                   static_cast<DWORD>((folder.size() + 1) * sizeof(wchar_t)));
   }
-  ~ScopedShellFolder() {
+  ~ScopedRegistryValue() {
     if (had_) {
       RegSetValueExW(key_, valueName_.c_str(), 0, oldType_, old_.data(), static_cast<DWORD>(old_.size()));
     } else {
@@ -43,18 +36,44 @@ class ScopedShellFolder {
     }
     RegCloseKey(key_);
   }
-  // Whether the folder is a real one (not a link that could send captures elsewhere).
-  bool plain() const { return plain_; }
-  ScopedShellFolder(const ScopedShellFolder&) = delete;
-  ScopedShellFolder& operator=(const ScopedShellFolder&) = delete;
+  ScopedRegistryValue(const ScopedRegistryValue&) = delete;
+  ScopedRegistryValue& operator=(const ScopedRegistryValue&) = delete;
+
+  void Set(const std::wstring& text) {
+    RegSetValueExW(key_, valueName_.c_str(), 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  }
 
  private:
-  static constexpr wchar_t KeyPath[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
   HKEY key_ = nullptr;
   std::wstring valueName_;
   std::vector<BYTE> old_;
   DWORD oldType_ = 0;
   bool had_ = false;
+};
+
+class ScopedShellFolder {
+ public:
+  // `valueName`: "My Pictures", "Favorites"; Videos is "My Video" on Windows and "My Videos"
+  // under Wine.
+  // The folder is made first: when Wine creates a missing Pictures or Videos folder it makes
+  // it a link to the Linux home, and captures would land there.
+  ScopedShellFolder(const wchar_t* valueName, const std::wstring& folder, bool create = true)
+      : redirected_(UserShellFolders, valueName), resolved_(ShellFolders, valueName) {
+    if (create) CreateDirectoryW(folder.c_str(), nullptr);
+    plain_ = IsPlainFolder(folder);
+    redirected_.Set(folder);
+  }
+  // Whether the folder is a real one (not a link that could send captures elsewhere).
+  bool plain() const { return plain_; }
+
+ private:
+  static constexpr wchar_t UserShellFolders[] =
+      L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+  // Where the shell writes the resolved path; restored so no test folder stays behind in it.
+  static constexpr wchar_t ShellFolders[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  ScopedRegistryValue redirected_;
+  ScopedRegistryValue resolved_;
   bool plain_ = false;
 };
 
