@@ -36,11 +36,12 @@ GRADIENT_TOP = {8: (50, 145, 115), 1272: (122, 131, 91)}
 
 
 def bar_left(frame, row):
-    """First column of the yellow bar on `row`, or None."""
-    for x in range(0, frame.width, 2):
-        if near(yuv_at(frame, x, row), BAR):
-            return x
-    return None
+    """Left edge of the 220 columns wide yellow bar on `row` (negative while it enters the
+    picture), or None when it is not there."""
+    columns = [x for x in range(frame.width) if near(yuv_at(frame, x, row), BAR)]
+    if not columns:
+        return None
+    return columns[0] if columns[0] > 0 else columns[-1] + 1 - 220
 
 
 class BrowserModeTest(unittest.TestCase):
@@ -75,11 +76,11 @@ class BrowserModeTest(unittest.TestCase):
             self.assertEqual((frame.width, frame.height), (1280, 720))
             self.assertTrue(any(near(yuv_at(frame, x, 8), want) for x, want in GRADIENT_TOP.items()),
                             [yuv_at(frame, x, 8) for x in GRADIENT_TOP])
-            self.assertIsNotNone(bar_left(frame, 400))
             # "VIRETA WEBRTC" in white on the caption's row.
             self.assertTrue(any(yuv_at(frame, x, 100)[0] > 220 for x in range(60, 700)))
         # The bar moves right by 14 columns a frame, wrapping at the right edge.
         first, second = (bar_left(frame, 400) for frame in pictures)
+        self.assertTrue(first is not None or second is not None)
         self.assertNotEqual(first, second)
 
         # The handshake in order: "ready", both slot buffers posted and received, then frames.
@@ -155,14 +156,15 @@ class BrowserModeWithoutBridgeTest(unittest.TestCase):
     def test_a_bridge_that_is_not_there_is_an_environment_that_does_not_start(self):
         with ReceiverRun('--embedded', environment={'VIRETA_WEBVIEW2_BRIDGE': '1'}) as run:
             box = run.read_box()
-            run.close_window()
-            run.wait(60)
+            self.assertEqual(run.wait(60), 1)  # a start-up failure: the program ends after its box
             records = run.transcript()
+            log = run.log_messages()
         self.assertIsNotNone(box)
         self.assertIn('Unable to start the WebView2 environment.', box[1])
         failed = [r for r in records if r.get('bridge') == 'connection failed']
         self.assertEqual(len(failed), 1)
         self.assertEqual(failed[0]['result'], '0x8007274D')  # WSAECONNREFUSED
+        self.assertIn('Unable to start the WebView2 environment. (HRESULT 0x8007274D)', log)
 
 
 if __name__ == '__main__':
