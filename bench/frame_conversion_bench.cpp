@@ -34,15 +34,7 @@ const std::vector<std::uint8_t>& Slot() {
 
 void Report(benchmark::State& state) { state.SetBytesProcessed(state.iterations() * kOutputBytes); }
 
-void BM_Memcpy1080p(benchmark::State& state) {
-  const std::uint8_t* source = Slot().data();
-  std::vector<std::uint8_t> destination(kOutputBytes);
-  for (auto _ : state) {
-    std::memcpy(destination.data(), source, kOutputBytes);
-    benchmark::ClobberMemory();
-  }
-  Report(state);
-}
+void BM_Memcpy1080p(benchmark::State& state) { MeasureMemcpy(state, kOutputBytes); }
 
 void Convert(benchmark::State& state, const std::wstring& descriptor) {
   std::vector<std::uint8_t> picture;

@@ -14,16 +14,8 @@ namespace {
 constexpr std::uint32_t Bytes720 = 1280 * 720 * 3 / 2;
 constexpr std::uint32_t Bytes1080 = 1920 * 1080 * 3 / 2;
 
-void Memcpy(benchmark::State& state, std::uint32_t bytes) {
-  std::vector<std::uint8_t> source(bytes, 7), destination(bytes);
-  for (auto _ : state) {
-    std::memcpy(destination.data(), source.data(), bytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * bytes);
-}
-void BM_Memcpy720p(benchmark::State& state) { Memcpy(state, Bytes720); }
-void BM_Memcpy1080p(benchmark::State& state) { Memcpy(state, Bytes1080); }
+void BM_Memcpy720p(benchmark::State& state) { MeasureMemcpy(state, Bytes720); }
+void BM_Memcpy1080p(benchmark::State& state) { MeasureMemcpy(state, Bytes1080); }
 
 void BM_TestPattern1080p(benchmark::State& state) {
   std::vector<std::uint8_t> frame(Bytes1080);

@@ -3,6 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -24,6 +26,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
+
+void MeasureMemcpy(benchmark::State& state, std::size_t bytes) {
+  const std::vector<std::uint8_t> source(bytes, 7);
+  std::vector<std::uint8_t> destination(bytes);
+  for (auto _ : state) {
+    std::memcpy(destination.data(), source.data(), bytes);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+}
 
 int RunBenchmarksWithRatios(int argc, char** argv, std::initializer_list<MemcpyRatio> ratios) {
   benchmark::Initialize(&argc, argv);

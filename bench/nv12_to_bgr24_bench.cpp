@@ -26,15 +26,7 @@ std::vector<std::uint8_t> Picture() {
   return nv12;
 }
 
-void BM_MemcpyBgr1080p(benchmark::State& state) {
-  const std::vector<std::uint8_t> source(kBgrBytes, 7);
-  std::vector<std::uint8_t> destination(kBgrBytes);
-  for (auto _ : state) {
-    std::memcpy(destination.data(), source.data(), kBgrBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * kBgrBytes);
-}
+void BM_MemcpyBgr1080p(benchmark::State& state) { MeasureMemcpy(state, kBgrBytes); }
 
 void BM_ConvertNv12ToBgr24_1080p(benchmark::State& state) {
   const std::vector<std::uint8_t> nv12 = Picture();

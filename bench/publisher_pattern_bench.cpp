@@ -9,15 +9,7 @@
 
 namespace {
 
-void BM_Memcpy720p(benchmark::State& state) {
-  std::vector<std::uint8_t> source(PublisherFrameBytes, 7);
-  std::vector<std::uint8_t> frame(PublisherFrameBytes);
-  for (auto _ : state) {
-    std::memcpy(frame.data(), source.data(), PublisherFrameBytes);
-    benchmark::ClobberMemory();
-  }
-  state.SetBytesProcessed(state.iterations() * PublisherFrameBytes);
-}
+void BM_Memcpy720p(benchmark::State& state) { MeasureMemcpy(state, PublisherFrameBytes); }
 
 void BM_PublisherFrame720p(benchmark::State& state) {
   std::vector<std::uint8_t> frame(PublisherFrameBytes);
