@@ -2,7 +2,6 @@
 // plain memcpy of the same output bytes; the ratios are printed after the table.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench/memcpy_ratio.h"

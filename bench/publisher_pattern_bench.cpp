@@ -1,7 +1,6 @@
 // The publisher's picture against a plain memcpy of the same 1,382,400 bytes.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <vector>
 
 #include "bench/memcpy_ratio.h"
