@@ -4,7 +4,6 @@
 #include <libyuv.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,7 @@
 
 #include "common/hresult.h"
 #include "common/product_paths.h"
+#include "frame_buffer/mapped_file_close.h"
 #include "frame_buffer/shared_frame_protocol.h"
 
 namespace {
@@ -70,16 +71,5 @@ HRESULT SharedFrameWriter::Publish(const std::uint8_t* data, std::uint32_t bytes
 }
 
 void SharedFrameWriter::Close() {
-  if (view != nullptr) {
-    UnmapViewOfFile(view);
-    view = nullptr;
-  }
-  if (mapping != nullptr) {
-    CloseHandle(mapping);
-    mapping = nullptr;
-  }
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
-  }
+  CloseMappedFile(file, mapping, view);
 }

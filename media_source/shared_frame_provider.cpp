@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/product_paths.h"
+#include "frame_buffer/mapped_file_close.h"
 #include "frame_buffer/shared_frame_header.h"
 #include "media_source/shared_frame_reader.h"
 
@@ -66,18 +67,7 @@ bool SharedFrameProvider::EnsureMapped() {
 }
 
 void SharedFrameProvider::Close() {
-  if (view != nullptr) {
-    UnmapViewOfFile(view);
-    view = nullptr;
-  }
-  if (mapping != nullptr) {
-    CloseHandle(mapping);
-    mapping = nullptr;
-  }
-  if (file != INVALID_HANDLE_VALUE) {
-    CloseHandle(file);
-    file = INVALID_HANDLE_VALUE;
-  }
+  CloseMappedFile(file, mapping, view);
 }
 
 }  // namespace vireta
