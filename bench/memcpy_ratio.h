@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks and prints, after the table, each one's time as a ratio
-// against a memcpy of the same output bytes measured in the same run.
+// against a memcpy of the same output bytes measured in the same run; a pair left out of the
+// run (--benchmark_filter) prints as a line saying so.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>

@@ -1,5 +1,7 @@
-// A 1920x1080 NV12 picture to BGR24 against a plain memcpy of the 6,220,800 output bytes.
+// A 1920x1080 NV12 picture to BGR24 beside libyuv doing the same, against a plain memcpy of
+// the 6,220,800 output bytes, all in the same run.
 #include <benchmark/benchmark.h>
+#include <libyuv.h>
 
 #include <cstdint>
 #include <vector>
@@ -37,10 +39,25 @@ void BM_ConvertNv12ToBgr24_1080p(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kBgrBytes);
 }
 
+// libyuv's "RGB24" is B, G, R in memory, the same bytes as ours; BT.601 limited range too.
+void BM_LibyuvNv12ToRgb24_1080p(benchmark::State& state) {
+  const std::vector<std::uint8_t> nv12 = Picture();
+  std::vector<std::uint8_t> bgr(kBgrBytes);
+  for (auto _ : state) {
+    libyuv::NV12ToRGB24(nv12.data(), kWidth, nv12.data() + kWidth * kHeight, kWidth, bgr.data(), kWidth * 3, kWidth,
+                        kHeight);
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kBgrBytes);
+}
+
 }  // namespace
 
 BENCHMARK(BM_MemcpyBgr1080p);
 BENCHMARK(BM_ConvertNv12ToBgr24_1080p);
+BENCHMARK(BM_LibyuvNv12ToRgb24_1080p);
 int main(int argc, char** argv) {
-  return RunBenchmarksWithRatios(argc, argv, {{"BM_ConvertNv12ToBgr24_1080p", "BM_MemcpyBgr1080p", 0}});
+  return RunBenchmarksWithRatios(argc, argv,
+                                 {{"BM_ConvertNv12ToBgr24_1080p", "BM_MemcpyBgr1080p", 0},
+                                  {"BM_LibyuvNv12ToRgb24_1080p", "BM_MemcpyBgr1080p", 0}});
 }
