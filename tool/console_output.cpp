@@ -9,11 +9,17 @@ constexpr DWORD ChunkChars = 8192;
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
+// The next piece of `text` to write, never splitting a surrogate pair.
+DWORD NextChunk(std::wstring_view text) {
+  DWORD chunk = text.size() < ChunkChars ? static_cast<DWORD>(text.size()) : ChunkChars;
+  if (chunk < text.size() && IsHighSurrogate(text[chunk - 1])) --chunk;
+  return chunk;
+}
+
 bool WriteConsoleText(HANDLE handle, std::wstring_view text) {
   while (!text.empty()) {
-    const DWORD chunk = text.size() < ChunkChars ? static_cast<DWORD>(text.size()) : ChunkChars;
     DWORD written = 0;
-    if (!WriteConsoleW(handle, text.data(), chunk, &written, nullptr) || written == 0) {
+    if (!WriteConsoleW(handle, text.data(), NextChunk(text), &written, nullptr) || written == 0) {
       return false;
     }
     text.remove_prefix(written);
@@ -23,12 +29,10 @@ bool WriteConsoleText(HANDLE handle, std::wstring_view text) {
 
 bool WriteUtf8(HANDLE handle, std::wstring_view text) {
   while (!text.empty()) {
-    DWORD chunk = text.size() < ChunkChars ? static_cast<DWORD>(text.size()) : ChunkChars;
-    // Never split a surrogate pair between two conversions.
-    if (chunk < text.size() && IsHighSurrogate(text[chunk - 1])) --chunk;
+    const DWORD chunk = NextChunk(text);
     char bytes[ChunkChars * 3];
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(chunk), bytes, sizeof bytes,
-                                         nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(chunk), bytes,
+                                         static_cast<int>(sizeof bytes), nullptr, nullptr);
     if (size <= 0) {
       return false;
     }
