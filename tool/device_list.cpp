@@ -27,15 +27,19 @@ HRESULT EnumerateVideoDevices(VideoDeviceList* devices) {
   if (FAILED(hr)) {
     return hr;
   }
-  devices->reserve(count);
+  TakeDeviceArray(array, count, devices);
+  return S_OK;
+}
+
+void TakeDeviceArray(IMFActivate** array, UINT32 count, VideoDeviceList* devices) {
+  devices->reserve(devices->size() + count);
   for (UINT32 i = 0; i < count; ++i) {
-    // The list takes over the reference that the platform handed out.
+    // Not Attach: MinGW's Attach adds a reference, which would leak the platform's.
     ComPtr<IMFActivate> device;
-    device.Attach(array[i]);
+    *device.ReleaseAndGetAddressOf() = array[i];
     devices->push_back(std::move(device));
   }
   CoTaskMemFree(array);
-  return S_OK;
 }
 
 std::wstring GetFriendlyName(IMFActivate* device) {

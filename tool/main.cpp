@@ -9,6 +9,7 @@
 
 #include "tool/camera_commands.h"
 #include "tool/capture_test.h"
+#include "tool/console_output.h"
 #include "tool/device_list.h"
 #include "tool/failure_report.h"
 #include "tool/media_foundation_scope.h"
@@ -50,6 +51,8 @@ int RunCommand(std::wstring_view word) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // First in, last out: every line of the run, the usage text included, takes this way.
+  ConsoleOutputScope console;
   if (argc != 2) {
     std::wcout << ToolUsageText;
     return 2;

@@ -14,6 +14,7 @@ SIM_BIN_DIR = os.environ["VIRETA_SIM_BIN_DIR"]
 BUILD_DIR = os.environ["VIRETA_BUILD_DIR"]
 WINE_RUN = os.environ["VIRETA_WINE_RUN"]
 TOOL = os.path.join(BIN_DIR, "ViretaVirtualCamera.exe")
+CONSOLE = os.path.join(BUILD_DIR, "test-bin", "vireta_e2e_console.exe")
 
 USAGE = "Usage: ViretaVirtualCamera.exe <install|start|stop|remove|probe|list|capture|capture1080|snapshot|publish>\n"
 HINT = "Run from an elevated PowerShell and verify Windows camera privacy access is enabled.\n"
@@ -151,13 +152,19 @@ class ToolTest(unittest.TestCase):
                        out="Vireta Virtual Camera: install completed.\n")
 
     def test_words_that_are_no_command(self):
-        for word in ("Install", "", "stop ", "PROBE", "uninstall"):
+        for word in ("Install", "", "stop ", "PROBE", "uninstall", "x\u2122y"):
             with self.subTest(word=word):
                 self.assertRun(self.run_tool(word), 2, err=f"Unknown command: {word}\n")
                 self.assertEqual([CREATE_CALL, "Release"], self.camera_calls())
                 self.assertRun(self.run_tool(word, fail="MFCreateVirtualCamera=0x80004005"), 1,
                                err="MFCreateVirtualCamera failed (HRESULT 0x80004005).\n")
                 self.assertEqual([CREATE_CALL.replace("0x00000000", "0x80004005")], self.camera_calls())
+
+    def test_any_character_reaches_a_console(self):
+        # Standard error into a console of the helper's making, standard output to nothing.
+        env = dict(self.env, VIRETA_CONSOLE_COMMAND='ViretaVirtualCamera.exe "x\u2122y"')
+        completed = subprocess.run([WINE_RUN, CONSOLE, "err"], capture_output=True, env=env, timeout=120)
+        self.assertEqual((2, "Unknown command: x\u2122y\n"), (completed.returncode, program_text(completed.stdout)))
 
     def test_probe_with_the_class_registered(self):
         self.assertRun(self.run_tool("probe"), 0,
