@@ -80,6 +80,9 @@ class ReceiverApp {
   SharedFrameWriter frameWriter;
   MediaRecorder recorder;  // its destruction finalises a running recording
   std::vector<std::uint8_t> lastFrame;
+  // The size lastFrame was converted at; a quality change leaves both until the next frame.
+  std::uint32_t lastFrameWidth = 0;
+  std::uint32_t lastFrameHeight = 0;
   std::uint32_t outputWidth = 1280;
   std::uint32_t outputHeight = 720;
   std::uint64_t frameMessageCount = 0;
