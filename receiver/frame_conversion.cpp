@@ -1,9 +1,9 @@
 #include "receiver/frame_conversion.h"
 
 #include <cstring>
-#include <new>
 
 #include "receiver/frame_descriptor.h"
+#include "receiver/guarded_call.h"
 #include "receiver/nv12_row_kernels.h"
 
 namespace {
@@ -370,11 +370,11 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
   if (slot == nullptr || lastFrame == nullptr) return E_POINTER;
   FrameDescriptor frame;
   bool parsed = false;
-  try {
+  HRESULT hr = GuardedCall([&] {
     parsed = ParseFrameDescriptor(descriptor, &frame);
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;
-  }
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;
   if (!parsed) return E_INVALIDARG;
   const KnownFormat* format = FindFormat(frame.format);
   const bool usable = format != nullptr && frame.planes.size() >= format->planes;
@@ -386,11 +386,11 @@ HRESULT ConvertBrowserFrame(const std::uint8_t* slot, std::wstring_view descript
   }
 
   const std::uint32_t width = outputWidth, height = outputHeight;
-  try {
+  hr = GuardedCall([&] {
     lastFrame->resize(std::size_t{width} * height * 3 / 2);  // keeps its capacity when shrinking
-  } catch (const std::bad_alloc&) {
-    return E_OUTOFMEMORY;  // lastFrame keeps its previous picture
-  }
+    return S_OK;
+  });
+  if (FAILED(hr)) return hr;  // lastFrame keeps its previous picture
   std::uint8_t* picture = lastFrame->data();
   if (!usable) {
     FillBlack(picture, width, height);

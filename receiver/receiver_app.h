@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ inline constexpr wchar_t ReceiverWindowClassName[] = L"ViretaReceiverWindow";
 inline constexpr wchar_t ReceiverWindowTitle[] = L"Vireta";
 inline constexpr UINT_PTR UsageTimerId = 1;
 inline constexpr int ReceiverIconResource = 101;
+
+// A string that the runtime allocated, freed on every way out of a handler.
+struct CoTaskMemFreer {
+  void operator()(wchar_t* text) const { CoTaskMemFree(text); }
+};
+using CoTaskMemString = std::unique_ptr<wchar_t, CoTaskMemFreer>;
 
 class ReceiverApp {
  public:
@@ -80,6 +87,9 @@ class ReceiverApp {
   SharedFrameWriter frameWriter;
   MediaRecorder recorder;  // its destruction finalises a running recording
   std::vector<std::uint8_t> lastFrame;
+  // The size lastFrame was converted at; a quality change leaves both until the next frame.
+  std::uint32_t lastFrameWidth = 0;
+  std::uint32_t lastFrameHeight = 0;
   std::uint32_t outputWidth = 1280;
   std::uint32_t outputHeight = 720;
   std::uint64_t frameMessageCount = 0;

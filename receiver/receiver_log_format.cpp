@@ -36,7 +36,50 @@ void AppendUtf8(std::string& out, std::uint32_t code) {
 bool IsHighSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
+// C0, DEL and C1, and the two characters that Unicode makes line breaks.
+bool IsControlCharacter(std::uint32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029;
+}
+
+void AppendEscaped(std::wstring& out, std::uint32_t c) {
+  static constexpr wchar_t digits[] = L"0123456789abcdef";
+  switch (c) {
+    case L'\n':
+      out += L"\\n";
+      return;
+    case L'\r':
+      out += L"\\r";
+      return;
+    case L'\t':
+      out += L"\\t";
+      return;
+    default:
+      out += L"\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += digits[(c >> shift) & 0xF];
+  }
+}
+
 }  // namespace
+
+std::wstring FormatPageTextForLog(std::wstring_view text) {
+  std::size_t kept = text.size();
+  if (kept > LoggedPageTextLimit) {
+    kept = LoggedPageTextLimit;
+    if (IsHighSurrogate(static_cast<std::uint32_t>(text[kept - 1]))) --kept;
+  }
+  std::wstring out;
+  out.reserve(kept + 32);
+  for (const wchar_t c : text.substr(0, kept)) {
+    const auto code = static_cast<std::uint32_t>(c);
+    if (IsControlCharacter(code)) {
+      AppendEscaped(out, code);
+    } else {
+      out += c;
+    }
+  }
+  if (kept < text.size()) out += L"... (" + std::to_wstring(text.size()) + L" characters)";
+  return out;
+}
 
 std::wstring FormatLogLine(LogClock time, std::wstring_view message, HRESULT hr) {
   std::wstring line;

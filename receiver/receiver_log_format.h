@@ -20,6 +20,14 @@ struct LogClock {
 // ends with a line feed.
 std::wstring FormatLogLine(LogClock time, std::wstring_view message, HRESULT hr);
 
+// A page's text in a log line is cut after this many characters.
+inline constexpr std::size_t LoggedPageTextLimit = 512;
+
+// A page's text as its log line shows it, so that a page can neither forge lines nor fill the
+// disk: control characters escaped (\n, \r, \t, others as \u001b), and a text longer than
+// LoggedPageTextLimit cut there (never inside a surrogate pair) with "... (N characters)".
+std::wstring FormatPageTextForLog(std::wstring_view text);
+
 // The bytes stored for a log text: ASCII as itself, every other character as UTF-8 (the
 // "C" locale has no byte for most of them, and UTF-8 keeps the log readable and lossless).
 // Unpaired surrogates become U+FFFD.

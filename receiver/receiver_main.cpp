@@ -17,6 +17,7 @@
 #include "receiver/embedded_receiver_page.h"
 #include "receiver/frame_conversion.h"
 #include "receiver/frame_descriptor.h"
+#include "receiver/guarded_callback.h"
 #include "receiver/installation_id.h"
 #include "receiver/page_reply_json.h"
 #include "receiver/receiver_app.h"

@@ -2,6 +2,7 @@
 headless Chromium, and its frames reach the shared frame buffer through the receiver."""
 import json
 import os
+import shutil
 import tempfile
 import time
 import unittest
@@ -139,6 +140,33 @@ webview.postMessage('ready');
         completed = [line for line in log if line.startswith('Navigation completed:')]
         self.assertTrue(completed and completed[0].startswith('Navigation completed: success=1, status=0, source=file://'),
                         completed)
+
+    def test_page_text_stays_on_one_bounded_log_line(self):
+        folder = tempfile.mkdtemp(prefix='vireta-e2e-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        page = os.path.join(folder, 'page.html')
+        with open(page, 'w', encoding='utf-8') as f:
+            f.write('''<!DOCTYPE html><script>
+chrome.webview.postMessage('first\\nWeb message: forged');
+chrome.webview.postMessage('\\x1b[2J' + 'x'.repeat(1 << 20));
+chrome.webview.postMessage('done');
+</script>''')
+        done = os.path.join(folder, 'done')
+        scenario = ['wait-timeout 20000', 'wait-file ' + done, 'close']
+        with ReceiverRun('--url=file://' + page, scenario=scenario, environment=self.bridge.environment()) as run:
+            self.assertTrue(run.wait_for_log('Web message: done'), [line[:100] for line in run.log_messages()])
+            open(done, 'w').close()
+            self.assertEqual(run.wait(60), 0)
+            log = run.log_messages()
+            size = len(run.log_bytes())
+
+        # Each line shortened: a log that fails here would hold the whole megabyte.
+        shown = [line[:100] for line in log]
+        self.assertTrue('Web message: first\\nWeb message: forged' in log, shown)
+        self.assertFalse('Web message: forged' in log, shown)
+        long_line = [line for line in log if line.startswith('Web message: \\u001b[2J')]
+        self.assertTrue(long_line == ['Web message: \\u001b[2J' + 'x' * 508 + '... (1048580 characters)'], shown)
+        self.assertLess(size, 8192)
 
     def test_a_page_that_cannot_load_completes_without_success(self):
         scenario = ['wait-timeout 20000', 'wait-for navigation-completed', 'close']

@@ -66,6 +66,14 @@ def jpeg_size(data):
     return None
 
 
+def jpeg_rgb(path, size):
+    """The JPEG's pixels as RGB bytes, decoded by ImageMagick (installed by scripts/setup)."""
+    data = subprocess.run(['convert', path, '-depth', '8', 'rgb:-'], capture_output=True, check=True,
+                          timeout=60).stdout
+    assert len(data) == size[0] * size[1] * 3, len(data)
+    return data
+
+
 def media_results(run):
     return [json.loads(c['json']) for c in run.calls('PostWebMessageAsJson') if '"media-result"' in c['json']]
 
@@ -141,6 +149,47 @@ class MediaTest(unittest.TestCase):
             self.assertEqual(handled['media:snapshot'], '0x00000000')
             self.assertEqual(handled['media:record:stop'], '0x00000001')
             self.assertEqual(handled['media:record:start'], '0x80070057')
+
+    def test_a_snapshot_keeps_the_size_of_its_picture_across_a_quality_change(self):
+        # Red above blue, 1280 x 720 NV12: Y, U, V of (255, 0, 0) and of (0, 0, 255).
+        picture = os.path.join(self.root, 'red-blue.nv12')
+        half = 1280 * 360
+        with open(picture, 'wb') as f:
+            f.write(bytes([81]) * half + bytes([41]) * half + bytes([90, 240]) * (half // 4) +
+                    bytes([240, 110]) * (half // 4))
+        frame = 'post-string frame:0:NV12:1280:720:0:0:0:1280:720:0,1280;921600,1280'
+        scenario = [
+            'wait-timeout 60000',
+            'post-string ready',
+            'wait-json "type":"diagnostics"',
+            'copy-file 0 ' + picture,
+            'post-string quality:1080p',
+            frame,
+            'post-string quality:720p',
+            'post-string media:snapshot',
+            'wait-json "action":"snapshot"',
+            frame,
+            'post-string quality:1080p',
+            'post-string media:snapshot',
+            'wait-json "action":"snapshot"',
+            'close',
+        ]
+        with ReceiverRun(tail='--embedded', scenario=scenario) as run:
+            self.assertEqual(run.wait(), 0)
+            results = media_results(run)
+        self.assertEqual([(r['action'], r['success']) for r in results], [('snapshot', True)] * 2, results)
+        # Each JPEG has the size that its picture was converted at, not the one selected since.
+        for result, size in zip(results, [(1920, 1080), (1280, 720)]):
+            path = os.path.join(self.shell_folders.folders['My Pictures'], 'Vireta', result['path'].rpartition('\\')[2])
+            with open(path, 'rb') as f:
+                self.assertEqual(jpeg_size(f.read()), size)
+            rgb = jpeg_rgb(path, size)
+            width, height = size
+            for y, want in ((height // 4, (255, 0, 0)), (height * 3 // 4, (0, 0, 255))):
+                for x in (width // 8, width // 2, width * 7 // 8):
+                    at = (y * width + x) * 3
+                    self.assertTrue(all(abs(a - b) <= 24 for a, b in zip(rgb[at:at + 3], want)),
+                                    (size, x, y, tuple(rgb[at:at + 3])))
 
 
 if __name__ == '__main__':

@@ -40,6 +40,41 @@ TEST(ReceiverLogLine, StoresAsciiAsBytesAndOtherCharactersAsUtf8) {
   EXPECT_EQ(EncodeLogText(lone), "a\xef\xbf\xbd" "b");
 }
 
+TEST(ReceiverLogLine, PageTextHasItsControlCharactersEscaped) {
+  struct Case {
+    std::wstring text;
+    std::wstring expected;
+  };
+  std::wstring nul(L"a");
+  nul += L'\0';
+  const Case cases[] = {
+      {L"error:decoder failed", L"error:decoder failed"},
+      {L"", L""},
+      {L"one\nWeb message: forged", L"one\\nWeb message: forged"},
+      {L"a\r\nb\tc", L"a\\r\\nb\\tc"},
+      {L"\x1b[31mred\x7f", L"\\u001b[31mred\\u007f"},
+      {nul + L"\x1f\x85\x9f\xa0", L"a\\u0000\\u001f\\u0085\\u009f\u00a0"},
+      {L"x\u2028y\u2029z", L"x\\u2028y\\u2029z"},
+      // A backslash and printable text stay as they are.
+      {L"C:\\Users\\n caf\u00e9", L"C:\\Users\\n caf\u00e9"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatPageTextForLog(c.text), c.expected);
+}
+
+TEST(ReceiverLogLine, LongPageTextIsCutWithItsLength) {
+  EXPECT_EQ(FormatPageTextForLog(std::wstring(512, L'a')), std::wstring(512, L'a'));
+  EXPECT_EQ(FormatPageTextForLog(std::wstring(513, L'a')), std::wstring(512, L'a') + L"... (513 characters)");
+  const std::wstring megabyte(1 << 20, L'\n');
+  const std::wstring cut = FormatPageTextForLog(megabyte);
+  EXPECT_EQ(cut.size(), 512 * 2 + std::wstring(L"... (1048576 characters)").size());
+  EXPECT_EQ(cut.find(L'\n'), std::wstring::npos);
+  // A pair across the cut is dropped whole rather than split.
+  std::wstring pair(511, L'a');
+  pair += static_cast<wchar_t>(0xD83D);
+  pair += static_cast<wchar_t>(0xDE00);
+  EXPECT_EQ(FormatPageTextForLog(pair), std::wstring(511, L'a') + L"... (513 characters)");
+}
+
 TEST(ReceiverErrorBox, ShowsTextEmptyLineAndEightDigitHresult) {
   EXPECT_EQ(FormatErrorBoxText(L"WebView2 Runtime is unavailable.", HresultFromWin32(2)),
             L"WebView2 Runtime is unavailable.\n\nHRESULT: 0x80070002");

@@ -253,6 +253,67 @@ for (const failure of failures) {
   });
 }
 
+// A decoder that pads: I420 frames coded 1920 x 1088 with 1080 visible rows. The padding rows
+// hold chroma-like bytes, so a receiver that reads past the visible rows shows them.
+function paddedDecoder() {
+  const width = 1920;
+  const codedHeight = 1088;
+  const visibleHeight = 1080;
+  const luma = width * codedHeight;
+  const data = new Uint8Array(luma * 3 / 2);
+  data.fill(200, 0, width * visibleHeight);
+  data.fill(60, width * visibleHeight, luma);
+  data.fill(60, luma, luma + luma / 4);
+  data.fill(190, luma + luma / 4);
+  window.MediaStreamTrackProcessor = class {
+    constructor() {
+      let sent = 0;
+      this.readable = new ReadableStream({
+        pull(controller) {
+          if (sent === 2) {
+            controller.close();
+            return;
+          }
+          // Cropped from a whole coded frame: a visible rect given with the bytes would make
+          // Chromium cut the coded size down to it.
+          const coded = new VideoFrame(data, { format: 'I420', codedWidth: width, codedHeight, timestamp: sent * 33333 });
+          controller.enqueue(new VideoFrame(coded, { visibleRect: { x: 0, y: 0, width, height: visibleHeight } }));
+          coded.close();
+          sent += 1;
+        },
+      });
+    }
+  };
+}
+
+test('a padded frame is described as the copy that the slot holds', { timeout: 60000 }, async () => {
+  const page = await openPage(browser, html, paddedDecoder);
+  await page.waitForFunction(() => webviewStandIn.posted.length > 0, null, wait);
+  await page.evaluate(() => webviewStandIn.keepFrameCopies(0, 2));
+  await postBuffer(page, 0);
+  await postBuffer(page, 1);
+  await page.waitForFunction(() => webviewStandIn.posted.length === 3, null, wait);
+  const messages = (await posted(page)).slice(1);
+  assert.deepEqual(messages.map((m) => m.slice(0, 8)), ['frame:0:', 'frame:1:']);
+  for (const d of parseFrameMessages(messages)) {
+    assert.ok(d);
+    assert.deepEqual([d.format, d.codedWidth, d.codedHeight, d.displayWidth, d.displayHeight],
+      ['I420', 1920, 1080, 1920, 1080]);
+    // The layout of the visible copy: the chroma planes follow the 1080 luma rows at once.
+    assert.deepEqual(d.planes, [[0, 1920], [1920 * 1080, 960], [1920 * 1080 * 5 / 4, 960]]);
+    assert.equal(d.conversion, conversionOk);
+  }
+  const [{ message, bytes }] = await page.evaluate(() => webviewStandIn.frameCopies());
+  const { hr, nv12 } = convertFrame(Buffer.from(bytes, 'base64'), message);
+  assert.equal(hr, conversionOk);
+  const nv12Planes = [[0, 1280], [1280 * 720, 1280]];
+  for (const [x, y] of [[0, 0], [640, 360], [1279, 719]]) {
+    const { y: l, u, v } = pixelAt(nv12, 'NV12', nv12Planes, x, y);
+    assert.deepEqual([l, u, v], [200, 60, 190], `picture at ${x}, ${y}`);
+  }
+  await page.context().close();
+});
+
 test('the page\'s look', async () => {
   const page = await openPage(browser, html);
   const style = (selector, properties) => page.evaluate(([sel, props]) => {
