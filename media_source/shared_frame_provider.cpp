@@ -53,7 +53,9 @@ bool SharedFrameProvider::EnsureMapped() {
     Close();
     return false;
   }
-  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  // Exactly the protocol's bytes, even of a longer file: NTFS refuses to cut a file below a
+  // mapped section, and a writer cuts a longer file to this length while we hold it.
+  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, SharedFrameFileBytes, nullptr);
   if (mapping == nullptr) {
     Close();
     return false;
