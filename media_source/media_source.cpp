@@ -37,7 +37,7 @@ HRESULT MediaSource::Guard() const {
 }
 
 HRESULT MediaSource::Initialize(IMFAttributes* activationAttributes) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   if (state != SourceState::Created) return AlreadyInitialized;
 
   sourceAttributes.Reset();
@@ -88,7 +88,7 @@ HRESULT MediaSource::InitializeSensorProfile() {
 STDMETHODIMP MediaSource::GetEvent(DWORD flags, IMFMediaEvent** event) {
   ComPtr<IMFMediaEventQueue> queue;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<SrwMutex> guard(lock);
     const HRESULT hr = Guard();
     if (FAILED(hr)) return hr;
     queue = eventQueue;
@@ -98,14 +98,14 @@ STDMETHODIMP MediaSource::GetEvent(DWORD flags, IMFMediaEvent** event) {
 }
 
 STDMETHODIMP MediaSource::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* stateObject) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->BeginGetEvent(callback, stateObject);
 }
 
 STDMETHODIMP MediaSource::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->EndGetEvent(result, event);
@@ -113,7 +113,7 @@ STDMETHODIMP MediaSource::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** ev
 
 STDMETHODIMP MediaSource::QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
                                      const PROPVARIANT* value) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->QueueEventParamVar(type, extendedType, status, value);
@@ -121,7 +121,7 @@ STDMETHODIMP MediaSource::QueueEvent(MediaEventType type, REFGUID extendedType, 
 
 STDMETHODIMP MediaSource::GetCharacteristics(DWORD* characteristics) {
   if (characteristics == nullptr) return E_POINTER;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   *characteristics = MFMEDIASOURCE_IS_LIVE;
@@ -131,7 +131,7 @@ STDMETHODIMP MediaSource::GetCharacteristics(DWORD* characteristics) {
 STDMETHODIMP MediaSource::CreatePresentationDescriptor(IMFPresentationDescriptor** descriptor) {
   if (descriptor == nullptr) return E_POINTER;
   *descriptor = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return presentationDescriptor->Clone(descriptor);
@@ -141,7 +141,7 @@ STDMETHODIMP MediaSource::Start(IMFPresentationDescriptor* descriptor, const GUI
                                 const PROPVARIANT* startPosition) {
   if (descriptor == nullptr || startPosition == nullptr) return E_INVALIDARG;
   if (timeFormat != nullptr && *timeFormat != GUID_NULL) return MF_E_UNSUPPORTED_TIME_FORMAT;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
 
@@ -180,7 +180,7 @@ STDMETHODIMP MediaSource::Start(IMFPresentationDescriptor* descriptor, const GUI
 }
 
 STDMETHODIMP MediaSource::Stop() {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (state != SourceState::Started) return MF_E_INVALID_STATE_TRANSITION;
@@ -197,7 +197,7 @@ STDMETHODIMP MediaSource::Stop() {
 STDMETHODIMP MediaSource::Pause() { return MF_E_INVALID_STATE_TRANSITION; }
 
 STDMETHODIMP MediaSource::Shutdown() {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   if (state == SourceState::ShutDown) return S_OK;
   state = SourceState::ShutDown;
   if (stream) {
@@ -216,7 +216,7 @@ STDMETHODIMP MediaSource::Shutdown() {
 STDMETHODIMP MediaSource::GetSourceAttributes(IMFAttributes** attributes) {
   if (attributes == nullptr) return E_POINTER;
   *attributes = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return sourceAttributes.CopyTo(attributes);
@@ -225,7 +225,7 @@ STDMETHODIMP MediaSource::GetSourceAttributes(IMFAttributes** attributes) {
 STDMETHODIMP MediaSource::GetStreamAttributes(DWORD streamId, IMFAttributes** attributes) {
   if (attributes == nullptr) return E_POINTER;
   *attributes = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (streamId != 0) return MF_E_INVALIDSTREAMNUMBER;
@@ -254,7 +254,7 @@ STDMETHODIMP MediaSource::KsEvent(PKSEVENT, ULONG, LPVOID, ULONG, ULONG*) {
 
 STDMETHODIMP MediaSource::SetDefaultAllocator(DWORD outputStreamId, IUnknown* allocator) {
   if (allocator == nullptr) return E_INVALIDARG;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (outputStreamId != 0) return MF_E_INVALIDSTREAMNUMBER;
@@ -267,7 +267,7 @@ STDMETHODIMP MediaSource::SetDefaultAllocator(DWORD outputStreamId, IUnknown* al
 STDMETHODIMP MediaSource::GetAllocatorUsage(DWORD outputStreamId, DWORD* inputStreamId,
                                             MFSampleAllocatorUsage* usage) {
   if (inputStreamId == nullptr || usage == nullptr) return E_POINTER;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (outputStreamId != 0) return MF_E_INVALIDSTREAMNUMBER;
@@ -277,7 +277,7 @@ STDMETHODIMP MediaSource::GetAllocatorUsage(DWORD outputStreamId, DWORD* inputSt
 }
 
 ComPtr<MediaStream> MediaSource::StreamForTesting() {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   return stream;
 }
 

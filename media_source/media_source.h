@@ -3,9 +3,10 @@
 #include <mfidl.h>
 
 #include <cstdint>
-#include <mutex>
+#include <mutex>  // std::lock_guard
 
 #include "media_source/media_stream.h"
+#include "media_source/srw_mutex.h"
 #include "platform/mf/mf.h"
 #include "platform/wrl/wrl.h"
 
@@ -67,7 +68,7 @@ class MediaSource final
   HRESULT Guard() const;
   HRESULT InitializeSensorProfile();
 
-  std::mutex lock;
+  SrwMutex lock;
   // Everything below is guarded by `lock`.
   SourceState state = SourceState::Created;
   Microsoft::WRL::ComPtr<IMFMediaEventQueue> eventQueue;

@@ -4,6 +4,7 @@
 #include <mferror.h>
 #include <ksmedia.h>
 
+#include <new>
 #include <utility>
 
 #include "common/camera_identity.h"
@@ -22,8 +23,9 @@ constexpr std::uint64_t UsageIntervalMs = 1000;
 
 }  // namespace
 
+// Non-throwing: a provider that could not be made fails Initialize with E_OUTOFMEMORY.
 MediaStream::MediaStream()
-    : provider(std::make_unique<SharedFrameProvider>()), usageEventName(CameraUsageEventName) {}
+    : provider(new (std::nothrow) SharedFrameProvider()), usageEventName(CameraUsageEventName) {}
 
 MediaStream::~MediaStream() {
   // The handle is closed by Shutdown; a stream released without it must not leak it.
@@ -41,7 +43,7 @@ HRESULT MediaStream::Guard() const {
 STDMETHODIMP MediaStream::GetEvent(DWORD flags, IMFMediaEvent** event) {
   ComPtr<IMFMediaEventQueue> queue;
   {
-    std::lock_guard<std::mutex> guard(lock);
+    std::lock_guard<SrwMutex> guard(lock);
     const HRESULT hr = Guard();
     if (FAILED(hr)) return hr;
     queue = eventQueue;
@@ -51,14 +53,14 @@ STDMETHODIMP MediaStream::GetEvent(DWORD flags, IMFMediaEvent** event) {
 }
 
 STDMETHODIMP MediaStream::BeginGetEvent(IMFAsyncCallback* callback, IUnknown* stateObject) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->BeginGetEvent(callback, stateObject);
 }
 
 STDMETHODIMP MediaStream::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** event) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->EndGetEvent(result, event);
@@ -66,7 +68,7 @@ STDMETHODIMP MediaStream::EndGetEvent(IMFAsyncResult* result, IMFMediaEvent** ev
 
 STDMETHODIMP MediaStream::QueueEvent(MediaEventType type, REFGUID extendedType, HRESULT status,
                                      const PROPVARIANT* value) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return eventQueue->QueueEventParamVar(type, extendedType, status, value);
@@ -75,7 +77,7 @@ STDMETHODIMP MediaStream::QueueEvent(MediaEventType type, REFGUID extendedType, 
 STDMETHODIMP MediaStream::GetMediaSource(IMFMediaSource** source) {
   if (source == nullptr) return E_POINTER;
   *source = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return parent.CopyTo(source);
@@ -84,7 +86,7 @@ STDMETHODIMP MediaStream::GetMediaSource(IMFMediaSource** source) {
 STDMETHODIMP MediaStream::GetStreamDescriptor(IMFStreamDescriptor** descriptor) {
   if (descriptor == nullptr) return E_POINTER;
   *descriptor = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return streamDescriptor.CopyTo(descriptor);
@@ -92,7 +94,7 @@ STDMETHODIMP MediaStream::GetStreamDescriptor(IMFStreamDescriptor** descriptor) 
 
 STDMETHODIMP MediaStream::GetStreamState(MF_STREAM_STATE* value) {
   if (value == nullptr) return E_POINTER;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   *value = state;
@@ -100,7 +102,7 @@ STDMETHODIMP MediaStream::GetStreamState(MF_STREAM_STATE* value) {
 }
 
 STDMETHODIMP MediaStream::SetStreamState(MF_STREAM_STATE value) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (value == state) return S_OK;
@@ -121,7 +123,8 @@ STDMETHODIMP MediaStream::SetStreamState(MF_STREAM_STATE value) {
 
 HRESULT MediaStream::Initialize(IMFMediaSource* parentSource) {
   if (parentSource == nullptr) return E_INVALIDARG;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
+  if (!provider) return E_OUTOFMEMORY;
   parent = parentSource;
 
   eventQueue.Reset();
@@ -168,7 +171,7 @@ HRESULT MediaStream::Initialize(IMFMediaSource* parentSource) {
 HRESULT MediaStream::GetAttributes(IMFAttributes** out) {
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   return attributes.CopyTo(out);
@@ -176,7 +179,7 @@ HRESULT MediaStream::GetAttributes(IMFAttributes** out) {
 
 HRESULT MediaStream::SetAllocator(IMFVideoSampleAllocator* sampleAllocator) {
   if (sampleAllocator == nullptr) return E_INVALIDARG;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (state == MF_STREAM_STATE_RUNNING) return MF_E_INVALIDREQUEST;
@@ -186,7 +189,7 @@ HRESULT MediaStream::SetAllocator(IMFVideoSampleAllocator* sampleAllocator) {
 
 HRESULT MediaStream::Start(IMFMediaType* type, bool queueEvent) {
   if (type == nullptr) return E_INVALIDARG;
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   active = true;
@@ -194,7 +197,7 @@ HRESULT MediaStream::Start(IMFMediaType* type, bool queueEvent) {
 }
 
 HRESULT MediaStream::Stop(bool queueEvent) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   const HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   active = false;
@@ -206,7 +209,7 @@ HRESULT MediaStream::Stop(bool queueEvent) {
 }
 
 HRESULT MediaStream::Shutdown() {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   if (shutDown) return S_OK;
   shutDown = true;
   state = MF_STREAM_STATE_STOPPED;
@@ -258,7 +261,7 @@ HRESULT MediaStream::ApplyMediaType(IMFMediaType* type, bool queueEvent) {
 }
 
 STDMETHODIMP MediaStream::RequestSample(IUnknown* token) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   HRESULT hr = Guard();
   if (FAILED(hr)) return hr;
   if (state != MF_STREAM_STATE_RUNNING || !active) return MF_E_INVALIDREQUEST;
@@ -332,17 +335,17 @@ void MediaStream::SignalUsage() {
 }
 
 void MediaStream::SetTickSourceForTesting(TickSource source) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   tick = source;
 }
 
 void MediaStream::SetProviderForTesting(std::unique_ptr<IFrameProvider> replacement) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   provider = std::move(replacement);
 }
 
 void MediaStream::SetUsageEventNameForTesting(const wchar_t* name) {
-  std::lock_guard<std::mutex> guard(lock);
+  std::lock_guard<SrwMutex> guard(lock);
   usageEventName = name;
 }
 

@@ -4,10 +4,11 @@
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
+#include <mutex>  // std::lock_guard
 
 #include "frame_buffer/shared_frame_protocol.h"
 #include "media_source/frame_provider.h"
+#include "media_source/srw_mutex.h"
 #include "platform/mf/mf.h"
 #include "platform/wrl/wrl.h"
 
@@ -59,7 +60,7 @@ class MediaStream final
   HRESULT FillSample(IMFSample* sample);
   void SignalUsage();
 
-  std::mutex lock;
+  SrwMutex lock;
   // Everything below is guarded by `lock`.
   bool shutDown = false;
   bool active = false;

@@ -4,8 +4,6 @@
 #include <windows.h>
 #include <wrl/client.h>
 
-#include <string>
-
 #include "media_source/quality_preference.h"
 
 using Microsoft::WRL::ComPtr;
@@ -44,12 +42,12 @@ HRESULT CreateNv12MediaType(std::uint32_t width, std::uint32_t height, IMFMediaT
 bool Prefers1080p() {
   wchar_t value[260];
   const DWORD length = GetEnvironmentVariableW(L"ProgramData", value, 260);
-  const std::wstring path = QualityFilePathFor(value, length);
-  if (path.empty()) {
+  wchar_t path[QualityFilePathChars];
+  if (!QualityFilePathFor(value, length, path)) {
     return false;
   }
   // Shared for writing: the receiver may rewrite the file at any moment.
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return false;

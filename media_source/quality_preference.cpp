@@ -1,14 +1,17 @@
 #include "media_source/quality_preference.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vireta {
 
-std::wstring QualityFilePathFor(const wchar_t* value, unsigned long length) {
+bool QualityFilePathFor(const wchar_t* value, unsigned long length, wchar_t (&path)[QualityFilePathChars]) {
   if (value == nullptr || length == 0 || length >= 260) {
-    return std::wstring();
+    return false;
   }
-  return std::wstring(value, length) + L"\\Vireta\\video-quality.txt";
+  std::copy(std::begin(QualityFileTail), std::end(QualityFileTail), std::copy(value, value + length, path));
+  return true;
 }
 
 bool QualityContentPrefers1080p(const std::uint8_t* bytes, std::size_t count) {

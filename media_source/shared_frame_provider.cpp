@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "common/product_paths.h"
 #include "frame_buffer/mapped_file_close.h"
 #include "frame_buffer/shared_frame_header.h"
+#include "media_source/shared_frame_path.h"
 #include "media_source/shared_frame_reader.h"
 
 namespace vireta {
@@ -42,7 +42,10 @@ bool SharedFrameProvider::EnsureMapped() {
   }
   lastOpenAttemptTick = now;
 
-  const std::wstring path = SharedFrameBufferPath();
+  std::wstring path;
+  if (!SharedFrameBufferPathNoThrow(path)) {
+    return false;
+  }
   file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -53,7 +56,9 @@ bool SharedFrameProvider::EnsureMapped() {
     Close();
     return false;
   }
-  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, 0, nullptr);
+  // Exactly the protocol's bytes, even of a longer file: NTFS refuses to cut a file below a
+  // mapped section, and a writer cuts a longer file to this length while we hold it.
+  mapping = CreateFileMappingW(file, nullptr, PAGE_READONLY, 0, SharedFrameFileBytes, nullptr);
   if (mapping == nullptr) {
     Close();
     return false;

@@ -30,6 +30,8 @@ class SharedFrameProvider : public IFrameProvider {
 
   // Replaces GetTickCount64 for the open-retry and freshness rules.
   void SetTickSourceForTesting(TickSource source) { tick = source; }
+  // The read-only section, for tests that measure it.
+  HANDLE MappingForTesting() const { return mapping; }
 
  private:
   static std::uint64_t SystemTick() { return GetTickCount64(); }

@@ -15,8 +15,9 @@ template <>
 class Module<InProc> {
  public:
   // One per loaded image: a DLL and the program that loads it each keep their own count.
+  // Constant-initialised: no guarded first-use initialisation, which could throw.
   static Module& GetModule() {
-    static Module module;
+    static constinit Module module;
     return module;
   }
 
@@ -25,7 +26,7 @@ class Module<InProc> {
   unsigned long GetObjectCount() const { return count_.load(); }
 
  private:
-  Module() = default;
+  constexpr Module() = default;
   std::atomic<std::uint32_t> count_{0};
 };
 

@@ -38,14 +38,22 @@ TEST(QualityPreferenceTest, ContentTable) {
   EXPECT_FALSE(QualityContentPrefers1080p(nullptr, 5));
 }
 
+// The path as written into the fixed buffer, or "(none)" when there is no path.
+std::wstring PathFor(const std::wstring& value, unsigned long length) {
+  wchar_t path[vireta::QualityFilePathChars];
+  return QualityFilePathFor(value.c_str(), length, path) ? std::wstring(path) : L"(none)";
+}
+
 TEST(QualityPreferenceTest, PathNeedsAProgramDataOfOneTo259Characters) {
-  EXPECT_EQ(L"C:\\ProgramData\\Vireta\\video-quality.txt", QualityFilePathFor(L"C:\\ProgramData", 14));
-  EXPECT_EQ(L"", QualityFilePathFor(L"", 0));
+  EXPECT_EQ(L"C:\\ProgramData\\Vireta\\video-quality.txt", PathFor(L"C:\\ProgramData", 14));
+  EXPECT_EQ(L"(none)", PathFor(L"", 0));
   const std::wstring longest(259, L'x');
-  EXPECT_EQ(longest + L"\\Vireta\\video-quality.txt", QualityFilePathFor(longest.c_str(), 259));
+  EXPECT_EQ(longest + L"\\Vireta\\video-quality.txt", PathFor(longest, 259));
   const std::wstring tooLong(260, L'x');
-  EXPECT_EQ(L"", QualityFilePathFor(tooLong.c_str(), 260));
-  EXPECT_EQ(L"", QualityFilePathFor(tooLong.c_str(), 4000));
+  EXPECT_EQ(L"(none)", PathFor(tooLong, 260));
+  EXPECT_EQ(L"(none)", PathFor(tooLong, 4000));
+  wchar_t path[vireta::QualityFilePathChars];
+  EXPECT_FALSE(QualityFilePathFor(nullptr, 14, path));
 }
 
 }  // namespace

@@ -6,7 +6,10 @@
 #include <functional>
 #include <vector>
 
+#include "common/camera_identity.h"
 #include "media_source/activation.h"
+#include "media_source/class_factory.h"
+#include "tests/windows/failing_allocation.h"
 #include "tests/windows/media_source_fixture.h"
 
 namespace {
@@ -202,6 +205,52 @@ TEST(ActivationWithoutStoreTest, EveryAttributeMethodAnswersNotInitialized) {
     EXPECT_EQ(nullptr, allocated);
   }
   EXPECT_EQ(before, vireta_test::ObjectCount());
+}
+
+// The frame server's road to a source: class object, activation object, source.
+HRESULT ActivateThroughTheFactory(ComPtr<IMFMediaSource>* source) {
+  ComPtr<IClassFactory> factory;
+  HRESULT hr = vireta::GetClassObject(VirtualCameraClsid, IID_PPV_ARGS(&factory));
+  if (FAILED(hr)) return hr;
+  ComPtr<IMFActivate> activation;
+  hr = factory->CreateInstance(nullptr, IID_PPV_ARGS(&activation));
+  if (FAILED(hr)) return hr;
+  return activation->ActivateObject(IID_PPV_ARGS(source->ReleaseAndGetAddressOf()));
+}
+
+class ActivationRoadTest : public vireta_test::MediaFoundationTest {};
+
+// Each allocation of ours on the road fails in turn: every one answers E_OUTOFMEMORY, throws
+// nothing and leaves no object behind; past the last one the road succeeds.
+TEST_F(ActivationRoadTest, EachFailedAllocationGivesOutOfMemoryAndLeavesNothing) {
+  const unsigned long before = vireta_test::ObjectCount();
+  unsigned long failures = 0;
+  bool activated = false;
+  for (unsigned long n = 1; n <= 50 && !activated; ++n) {
+    ComPtr<IMFMediaSource> source;
+    HRESULT hr = E_FAIL;
+    bool failed = false;
+    {
+      vireta_test::FailingAllocation failing(n);
+      hr = ActivateThroughTheFactory(&source);
+      failed = failing.Failed();
+    }
+    if (failed) {
+      failures++;
+      EXPECT_EQ(E_OUTOFMEMORY, hr) << "allocation " << n;
+      EXPECT_EQ(nullptr, source.Get());
+    } else {
+      EXPECT_EQ(S_OK, hr);
+      ASSERT_TRUE(source);
+      source->Shutdown();
+      activated = true;
+    }
+    source.Reset();
+    EXPECT_EQ(before, vireta_test::ObjectCount()) << "allocation " << n;
+  }
+  EXPECT_TRUE(activated);
+  // At least the factory, the activation, the source, its stream and the stream's provider.
+  EXPECT_GE(failures, 5u);
 }
 
 }  // namespace

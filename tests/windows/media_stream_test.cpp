@@ -5,12 +5,16 @@
 #include <ks.h>
 #include <ksmedia.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "frame_buffer/shared_frame_writer.h"
 #include "media_source/media_source.h"
 #include "media_source/media_stream.h"
+#include "media_source/shared_frame_provider.h"
+#include "tests/windows/failing_allocation.h"
 #include "tests/windows/media_source_fixture.h"
 #include "tests/windows/test_folder.h"
 
@@ -304,6 +308,73 @@ TEST_F(MediaStreamTest, DefaultProviderPaintsTheTestPatternWhenNothingIsPublishe
   std::size_t nonBlack = 0;
   for (std::size_t i = 0; i < std::size_t{1280} * 720; ++i) nonBlack += actual[i] != 16;
   EXPECT_GT(nonBlack, 1000u);
+}
+
+// The first luma byte of each sample delivered since the last look.
+std::vector<std::uint8_t> FirstBytes(const std::vector<ComPtr<IMFSample>>& samples) {
+  std::vector<std::uint8_t> bytes;
+  for (const auto& sample : samples) {
+    ComPtr<IMFMediaBuffer> buffer;
+    BYTE* data = nullptr;
+    if (FAILED(sample->GetBufferByIndex(0, &buffer)) || FAILED(buffer->Lock(&data, nullptr, nullptr))) continue;
+    bytes.push_back(data[0]);
+    buffer->Unlock();
+  }
+  return bytes;
+}
+
+// Each allocation of ours in a request fails in turn. While the shared frame buffer is not
+// mapped, the provider builds its path at each attempt; a failure there counts as a missing
+// file (the reader reports nothing), so the request still delivers the test pattern. A read of
+// the mapped file allocates nothing at all.
+TEST_F(MediaStreamTest, RequestSampleThrowsNothingWhenAllocationsFail) {
+  constexpr std::uint8_t PatternFirstByte = 0x20;
+  constexpr std::uint8_t PublishedLuma = 0x77;
+  TestFolder folder;
+  ScopedEnvironment programData(L"ProgramData", folder.path().c_str());
+  auto provider = std::make_unique<vireta::SharedFrameProvider>();
+  provider->SetTickSourceForTesting(&TestTick);
+  stream->SetProviderForTesting(std::move(provider));
+  ASSERT_EQ(S_OK, StartSource(Make<PlainBufferAllocator>().Get()));
+  const unsigned long objects = vireta_test::ObjectCount();
+
+  g_now = 0;
+  unsigned long failures = 0;
+  for (unsigned long n = 1; n <= 20; ++n) {
+    g_now += 1000;  // each request tries to open the file again
+    HRESULT hr = E_FAIL;
+    bool failed = false;
+    {
+      vireta_test::FailingAllocation failing(n);
+      hr = stream->RequestSample(nullptr);
+      failed = failing.Failed();
+    }
+    EXPECT_EQ(S_OK, hr) << "allocation " << n;
+    EXPECT_EQ(std::vector<std::uint8_t>{PatternFirstByte}, FirstBytes(DeliveredSamples())) << "allocation " << n;
+    if (!failed) break;
+    failures++;
+  }
+  EXPECT_GE(failures, 1u) << "the path of the missing file was built";
+
+  std::vector<std::uint8_t> picture(std::size_t{1280} * 720 * 3 / 2, 0x80);
+  std::fill_n(picture.begin(), 1280 * 720, PublishedLuma);
+  SharedFrameWriter writer;
+  ASSERT_EQ(S_OK, writer.Publish(picture.data(), static_cast<std::uint32_t>(picture.size()), 1280, 720));
+  ASSERT_GE(GetTickCount64(), g_now + 1000);
+  g_now = GetTickCount64();  // the writer's stamp is fresh and the next attempt is due
+  ASSERT_EQ(S_OK, stream->RequestSample(nullptr));
+  ASSERT_EQ(std::vector<std::uint8_t>{PublishedLuma}, FirstBytes(DeliveredSamples()));
+  HRESULT mappedRead = E_FAIL;
+  unsigned long allocations = 0;
+  {
+    vireta_test::FailingAllocation failing(1);
+    mappedRead = stream->RequestSample(nullptr);
+    allocations = failing.Seen();
+  }
+  EXPECT_EQ(S_OK, mappedRead);
+  EXPECT_EQ(0u, allocations);
+  EXPECT_EQ(std::vector<std::uint8_t>{PublishedLuma}, FirstBytes(DeliveredSamples()));
+  EXPECT_EQ(objects, vireta_test::ObjectCount());
 }
 
 class UsageEventTest : public MediaStreamTest {

@@ -90,6 +90,22 @@ class SharedFrameProviderTest : public ::testing::Test {
     return true;
   }
 
+  // Sets the file's length (none when negative) through a handle of its own; returns the length.
+  LONGLONG SetFileLength(LONGLONG length) const {
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    LARGE_INTEGER size{};
+    size.QuadPart = length;
+    if (length >= 0 && !(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file))) {
+      size.QuadPart = -1;
+    } else if (!GetFileSizeEx(file, &size)) {
+      size.QuadPart = -1;
+    }
+    CloseHandle(file);
+    return size.QuadPart;
+  }
+
   TestFolder programData;
   ScopedEnvironment environment{L"ProgramData", programData.path().c_str()};
   std::wstring path = programData / L"Vireta\\frame-buffer.bin";
@@ -118,20 +134,46 @@ TEST_F(SharedFrameProviderTest, PublishedFrameArrivesByteForByteAndScaled) {
 
 TEST_F(SharedFrameProviderTest, FileOneByteShortIsClosedAtOnce) {
   Publish(frame, 1280, 720);
-  {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(INVALID_HANDLE_VALUE, file);
-    LARGE_INTEGER size{};
-    size.QuadPart = SharedFrameFileBytes - 1;
-    ASSERT_TRUE(SetFilePointerEx(file, size, nullptr, FILE_BEGIN) && SetEndOfFile(file));
-    CloseHandle(file);
-  }
+  ASSERT_EQ(LONGLONG{SharedFrameFileBytes} - 1, SetFileLength(SharedFrameFileBytes - 1));
   EXPECT_TRUE(IsTestPattern(Fill(1280, 720), 1280, 720));
   EXPECT_FALSE(provider.EnsureMapped());
   EXPECT_TRUE(FileIsFree());
   Publish(frame, 1280, 720);  // the writer restores the length
   g_now += 1000;
   EXPECT_EQ(frame, Fill(1280, 720));
+}
+
+// A file longer than the protocol's (left by another program) is mapped at exactly the
+// protocol's bytes: NTFS refuses to cut a file below a mapped section, and the writer cuts it.
+TEST_F(SharedFrameProviderTest, LongerFileIsMappedAtTheProtocolsSize) {
+  Publish(frame, 1280, 720);
+  ASSERT_EQ(10000000, SetFileLength(10000000));
+  ASSERT_EQ(frame, Fill(1280, 720));
+  // A view of the whole section shows its size.
+  const void* whole = MapViewOfFile(provider.MappingForTesting(), FILE_MAP_READ, 0, 0, 0);
+  ASSERT_NE(nullptr, whole) << GetLastError();
+  MEMORY_BASIC_INFORMATION region{};
+  ASSERT_NE(0u, VirtualQuery(whole, &region, sizeof region));
+  UnmapViewOfFile(whole);
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  const SIZE_T page = system.dwPageSize;
+  EXPECT_EQ((SharedFrameFileBytes + page - 1) / page * page, region.RegionSize);
+}
+
+TEST_F(SharedFrameProviderTest, WriterCutsALongerFileWhileItIsMapped) {
+  if (GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr) {
+    GTEST_SKIP() << "Wine refuses to cut a file below any mapping of it, whatever the section's size";
+  }
+  Publish(frame, 1280, 720);
+  ASSERT_EQ(10000000, SetFileLength(10000000));
+  ASSERT_EQ(frame, Fill(1280, 720));
+  SharedFrameWriter writer;
+  EXPECT_EQ(S_OK, writer.Open());
+  EXPECT_EQ(LONGLONG{SharedFrameFileBytes}, SetFileLength(-1));
+  writer.Close();
+  Publish(frame, 1280, 720);
+  EXPECT_EQ(frame, Fill(1280, 720)) << "the mapping outlives the cut";
 }
 
 TEST_F(SharedFrameProviderTest, ResetFileGivesThePatternAndKeepsTheMapping) {
