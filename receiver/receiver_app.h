@@ -61,6 +61,9 @@ class ReceiverApp {
   HRESULT OnEnvironmentCreated(HRESULT result, ICoreWebView2Environment* createdEnvironment);
   HRESULT OnControllerCreated(HRESULT result, ICoreWebView2Controller* createdController);
   void PollUsage();
+  // True for a message of the page the receiver navigated to; any other is logged (once per
+  // navigation and origin) and ignored.
+  bool IsFromReceiverPage(ICoreWebView2WebMessageReceivedEventArgs* args);
   HRESULT OnReadyMessage();
   HRESULT OnSnapshotMessage();
   HRESULT OnQualityMessage(std::wstring_view value);
@@ -73,6 +76,7 @@ class ReceiverApp {
   HANDLE usageEvent = nullptr;  // closed by WM_DESTROY only
   std::wstring userDataFolder;
   std::wstring receiverUrl;  // empty: the built-in test page
+  std::wstring ignoredOrigin;  // the other origin last logged; cleared by each navigation
   std::uint64_t lastUsageSignalTick = 0;
   bool consumerActive = false;
   bool pageReady = false;

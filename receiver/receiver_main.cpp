@@ -27,6 +27,7 @@
 #include "receiver/system_diagnostics.h"
 #include "receiver/video_quality.h"
 #include "receiver/video_quality_file.h"
+#include "receiver/web_origin.h"
 #include "receiver/webview2_loader.h"
 #include "receiver/window_layout_math.h"
 
@@ -35,6 +36,7 @@
 #include "receiver/receiver_app_usage.inc"
 #include "receiver/receiver_app_browser.inc"
 #include "receiver/receiver_app_messages.inc"
+#include "receiver/receiver_app_origin.inc"
 #include "receiver/receiver_app_slots.inc"
 #include "receiver/receiver_app_replies.inc"
 #include "receiver/receiver_app_layout.inc"

@@ -1,6 +1,7 @@
 #pragma once
-// The WebView2 loader, taken at run time: the program starts without WebView2Loader.dll and
-// reports its absence as a refused environment request.
+// The WebView2 loader, taken at run time from the program's folder or the system folders: the
+// program starts without WebView2Loader.dll and reports its absence as a refused environment
+// request.
 #include "platform/webview2/webview2.h"
 
 // CreateCoreWebView2EnvironmentWithOptions of the loader, or HRESULT_FROM_WIN32 of the load

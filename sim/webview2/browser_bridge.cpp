@@ -39,6 +39,25 @@ std::string HeaderWord(std::string_view header, std::string_view key) {
   return value;
 }
 
+std::string PercentDecoded(std::string_view text) {
+  auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+  };
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && digit(text[i + 1]) >= 0 && digit(text[i + 2]) >= 0) {
+      out += static_cast<char>(digit(text[i + 1]) * 16 + digit(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
 std::uint64_t HeaderNumber(std::string_view header, std::string_view key) {
   std::uint64_t value = 0;
   ParseUnsigned(HeaderWord(header, key), &value);
@@ -168,7 +187,9 @@ void BrowserBridge::Handle(std::string_view header, std::string_view text, std::
         std::memcpy(buffer->PageMemory(), data.data(), std::min<size_t>(data.size(), buffer->size()));
       }
     }
-    webView->DeliverWebMessage(Wide(text), HeaderWord(header, "json") == "true");
+    // The address of the document that posted it, percent-encoded by the bridge.
+    const std::string source = PercentDecoded(HeaderWord(header, "source"));
+    webView->DeliverWebMessage(Wide(text), HeaderWord(header, "json") == "true", Wide(source));
   } else if (type == "paint") {
     session_.pageView.Show(data);
   } else if (type == "permission") {

@@ -54,5 +54,7 @@ class BrowserBridge {
 // The value of `key` in a header: the text up to the next ',' or '}', quotes removed.
 std::string HeaderWord(std::string_view header, std::string_view key);
 std::uint64_t HeaderNumber(std::string_view header, std::string_view key);
+// "%3A" → ':' and so on, for header words the bridge percent-encodes.
+std::string PercentDecoded(std::string_view text);
 
 }  // namespace vireta::sim

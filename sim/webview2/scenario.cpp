@@ -19,7 +19,7 @@ constexpr ActionShape kActions[] = {
     {"wait-buffers", 0, 0},  {"wait-json", 1, -1}, {"copy-file", 2, -1},   {"fill", 4, 4},
     {"pattern", 4, 4},       {"permission", 1, 1}, {"reload", 0, 0},       {"resize", 2, 2},
     {"maximize", 0, 0},      {"minimize", 0, 0},   {"restore", 0, 0},      {"close", 0, 0},
-    {"record-window", 0, 0}, {"wait-file", 1, -1},
+    {"record-window", 0, 0}, {"wait-file", 1, -1},  {"navigate-page", 1, 1},
 };
 
 std::string Normalised(std::string_view name) {

@@ -200,6 +200,9 @@ ScenarioPlayer::Step ScenarioPlayer::PageAction(const ScenarioCommand& command) 
   } else if (name == "reload") {
     session_.Write(Record("page", "reload"));
     webView->BeginNavigation();
+  } else if (name == "navigate-page") {
+    session_.Write(Record("page", "navigate").Utf8Text("uri", w[0]));
+    webView->NavigatePage(Wide(w[0]));
   }
   return Step::kDone;
 }

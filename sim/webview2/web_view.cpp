@@ -168,15 +168,15 @@ void WebView::CancelNavigation() {
   session_->Write(Record("returned", "NavigationCompleted").Json("results", Results(results)));
 }
 
-void WebView::DeliverWebMessage(const std::wstring& message, bool isJson) {
+void WebView::DeliverWebMessage(const std::wstring& message, bool isJson, const std::wstring& source) {
   Record event("event", "WebMessageReceived");
-  event.Text(isJson ? "json" : "text", message);
+  event.Text(isJson ? "json" : "text", message).Text("source", source);
   if (!settings_->webMessageEnabled()) {
     session_->Write(event.Flag("delivered", false));
     return;
   }
   session_->Write(event);
-  ComPtr<WebMessageArgs> args = MakeObject<WebMessageArgs>(session_, source_, message, isJson);
+  ComPtr<WebMessageArgs> args = MakeObject<WebMessageArgs>(session_, source, message, isJson);
   std::vector<HRESULT> results;
   const auto handlers = webMessageHandlers_.entries;
   for (const auto& entry : handlers) results.push_back(entry.second->Invoke(this, args.Get()));

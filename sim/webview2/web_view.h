@@ -50,7 +50,13 @@ class WebView final : public ComObject<ICoreWebView2_17> {
   void BeginNavigation() { BeginNavigation("reload", {}); }
   // Ends the navigation with that id, unless a later one replaced it.
   void CompleteNavigation(std::uint64_t navigationId, bool success, int status);
-  void DeliverWebMessage(const std::wstring& message, bool isJson);
+  // A message of the page; its source is the page's own address (in browser mode, the
+  // address of the document that posted it).
+  void DeliverWebMessage(const std::wstring& message, bool isJson) { DeliverWebMessage(message, isJson, source_); }
+  void DeliverWebMessage(const std::wstring& message, bool isJson, const std::wstring& source);
+  // The page goes to another address by itself (a link, a redirect): a new navigation that
+  // the program did not ask for.
+  void NavigatePage(const std::wstring& uri) { StartNavigation(uri, "uri", uri); }
   // Raises PermissionRequested and gives the state that the handlers left.
   int RaisePermission(int kind);
   // A navigation that ends without success: OPERATION_CANCELED, the page state untouched.

@@ -168,6 +168,38 @@ chrome.webview.postMessage('done');
         self.assertTrue(long_line == ['Web message: \\u001b[2J' + 'x' * 508 + '... (1048580 characters)'], shown)
         self.assertLess(size, 8192)
 
+    def test_the_built_in_page_taken_elsewhere_is_not_obeyed_there(self):
+        folder = tempfile.mkdtemp(prefix='vireta-e2e-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        with open(os.path.join(folder, 'other.html'), 'w', encoding='utf-8') as f:
+            f.write("<!DOCTYPE html><script>\n"
+                    "for (const text of ['ready', 'quality:1080p', 'media:snapshot', 'window:orientation:portrait',\n"
+                    "                    'other:done']) {\n"
+                    "  chrome.webview.postMessage(text);\n"
+                    "}\n"
+                    "</script>")
+        other = 'file://' + os.path.join(folder, 'other.html')  # an origin of its own: file://
+        scenario = ['wait-timeout 40000', 'wait-json "type":"diagnostics"', 'navigate-page ' + other,
+                    'wait-file ' + os.path.join(folder, 'done'), 'close']
+        with ReceiverRun('--embedded', scenario=scenario, environment=self.bridge.environment()) as run:
+            self.assertTrue(run.wait_for_transcript(lambda r: r.get('text') == 'other:done'))
+            open(os.path.join(folder, 'done'), 'w').close()
+            self.assertEqual(run.wait(60), 0)
+            log = run.log_messages()
+            records = run.transcript()
+            self.assertFalse(os.path.exists(os.path.join(run.program_data, 'Vireta', 'video-quality.txt')))
+
+        messages = [(r.get('text'), r['source']) for r in records if r.get('event') == 'WebMessageReceived']
+        # Each message carries the address of the document that posted it.
+        self.assertEqual(messages[0], ('ready', 'about:blank'))
+        self.assertIn(('quality:1080p', other), messages)
+        self.assertEqual([line for line in log if 'another origin' in line],
+                         ['Web message from another origin ignored: file://'])
+        self.assertEqual(log.count('Web message: ready'), 1)
+        self.assertFalse([line for line in log if line.startswith(('Video quality', 'Snapshot', 'Receiver window'))])
+        self.assertEqual(len([r for r in records if r.get('call') == 'PostSharedBufferToScript']), 2)
+        self.assertFalse([r for r in records if r.get('call') == 'PostWebMessageAsJson' and 'media-result' in r['json']])
+
     def test_a_page_that_cannot_load_completes_without_success(self):
         scenario = ['wait-timeout 20000', 'wait-for navigation-completed', 'close']
         with ReceiverRun('--url=https://receiver.vireta.invalid/', scenario=scenario,

@@ -1,6 +1,7 @@
 """ViretaReceiver's failures at start-up and in the browser set-up: log lines, error boxes
 (read and dismissed as a person would) and exit codes."""
 import os
+import shutil
 import unittest
 
 from receiver_run import HeldName, ReceiverRun
@@ -28,16 +29,37 @@ class StartUpFailureTest(unittest.TestCase):
              'LOCALAPPDATA is unavailable.', '0x800700CB'),
             ('product folder not created', {'LOCALAPPDATA': 'Z:\\nonexistent-vireta\\deeper'}, [],
              'Unable to create the WebView2 user-data folder.', '0x80070003'),
-            ('loader missing', {'PATH': 'C:\\windows\\system32;C:\\windows'}, [],
+            # Nothing beside the program: the stand-in on PATH (WINEPATH) is not taken either.
+            ('loader missing', None, [],
              'Unable to start the WebView2 environment.', '0x8007007E'),
             ('environment request refused', {}, ['fail CreateCoreWebView2EnvironmentWithOptions 0x80004005'],
              'Unable to start the WebView2 environment.', '0x80004005'),
         ]
         for name, environment, scenario, text, hr in cases:
-            with self.subTest(name), ReceiverRun(tail=TAIL, environment=environment, scenario=scenario) as run:
+            with self.subTest(name), ReceiverRun(tail=TAIL, environment=environment, scenario=scenario,
+                                                 loader=environment is not None) as run:
                 self.assertEqual(run.read_box(), box(text, hr))
                 self.assertEqual(run.wait(), 1)
                 self.assertEqual(run.log_messages(), STARTED + [text + ' (HRESULT ' + hr + ')'])
+
+    def test_a_loader_in_the_current_folder_is_never_taken(self):
+        decoy = os.path.join(os.environ['VIRETA_BUILD_DIR'], 'test-bin', 'decoy', 'WebView2Loader.dll')
+        for beside in (True, False):
+            with self.subTest(beside=beside), ReceiverRun(tail=TAIL, scenario=['wait-for navigation-completed',
+                                                                               'close'],
+                                                          loader=beside, autostart=False) as run:
+                run.working_folder = os.path.join(run.folder, 'start')
+                os.makedirs(run.working_folder)
+                shutil.copy(decoy, run.working_folder)
+                run.start()
+                if beside:
+                    self.assertEqual(run.wait(), 0)
+                    self.assertEqual(len(run.calls('CreateCoreWebView2EnvironmentWithOptions')), 1)
+                else:
+                    self.assertEqual(run.read_box(), box('Unable to start the WebView2 environment.', '0x8007007E'))
+                    self.assertEqual(run.wait(), 1)
+                    self.assertEqual(run.transcript(), [])
+                self.assertFalse(os.path.exists(os.path.join(run.working_folder, 'decoy-loaded.txt')))
 
     def test_localappdata_too_long_for_its_buffer(self):
         # The variable call sets no error here: the box names the buffer, not an older error.

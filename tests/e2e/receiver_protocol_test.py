@@ -159,7 +159,7 @@ class PageMessageTest(unittest.TestCase):
                 end = next(i for i in range(start, len(records)) if records[i].get('returned') == 'WebMessageReceived')
                 calls = [r for r in records[start:end] if 'call' in r]
                 self.assertEqual([(c['call'], c.get('interface')) for c in calls], [
-                    ('TryGetWebMessageAsString', None),
+                    ('WebMessage.get_Source', None), ('TryGetWebMessageAsString', None),
                     ('QueryInterface', 'ICoreWebView2Environment12'),
                     ('QueryInterface', 'ICoreWebView2_17'),
                     ('CreateSharedBuffer', None), ('get_Buffer', None), ('PostSharedBufferToScript', None),

@@ -1,7 +1,9 @@
 """Runs ViretaReceiver.exe under Wine with the WebView2 stand-in, as the end-to-end tests need.
 
 Each run gets a fresh folder for LOCALAPPDATA, TEMP/TMP and ProgramData, a scenario file for
-the stand-in and its transcript. Error boxes are read and dismissed from outside, by the
+the stand-in and its transcript, and a folder of its own with the receiver and the stand-ins
+that it loads from beside itself (WebView2Loader.dll, and MFReadWrite.dll when asked for),
+as an installation would place them; the deliverables' folder holds no stand-in. Error boxes are read and dismissed from outside, by the
 desktop helper, so the receiver runs exactly as it ships.
 """
 import json
@@ -14,9 +16,13 @@ import time
 
 BUILD_DIR = os.environ.get('VIRETA_BUILD_DIR', '')
 BIN_DIR = os.environ.get('VIRETA_BIN_DIR', '')
+SIM_BIN_DIR = os.environ.get('VIRETA_SIM_BIN_DIR', '')
 WINE_RUN = os.environ.get('VIRETA_WINE_RUN', '')
 HELPER_DIR = os.path.join(BUILD_DIR, 'test-bin')
 RECEIVER = os.path.join(BIN_DIR, 'ViretaReceiver.exe')
+WEBVIEW2_LOADER = os.path.join(SIM_BIN_DIR, 'WebView2Loader.dll')
+# Not on any search path: it replaces Wine's own only beside the program it is placed with.
+SINK_WRITER = os.path.join(BUILD_DIR, 'sim-beside', 'MFReadWrite.dll')
 LAUNCH = os.path.join(HELPER_DIR, 'vireta_e2e_launch.exe')
 DESKTOP = os.path.join(HELPER_DIR, 'vireta_e2e_desktop.exe')
 
@@ -30,12 +36,35 @@ def windows_path(path):
     return 'Z:' + os.path.abspath(path).replace('/', '\\')
 
 
+def place(source, folder):
+    """A link to (or else a copy of) `source` in `folder`."""
+    target = os.path.join(folder, os.path.basename(source))
+    try:
+        os.link(source, target)
+    except OSError:
+        shutil.copy2(source, target)
+    return target
+
+
 class ReceiverRun:
     """One start of the receiver; use as a context manager so that it never outlives a test."""
 
-    def __init__(self, tail=None, scenario=(), environment=None, installation_id_file=None, autostart=True):
+    def __init__(self, tail=None, scenario=(), environment=None, installation_id_file=None, autostart=True,
+                 loader=True, sink_writer=False, working_folder=None):
+        """`loader`: WebView2Loader.dll beside the receiver; `sink_writer`: the MFReadWrite.dll
+        stand-in too, whose transcript is `sink_transcript_path`; `working_folder`: the current
+        folder the receiver starts in (default: the test's folder)."""
         self.autostart = autostart
         self.folder = tempfile.mkdtemp(prefix='vireta-e2e-')
+        self.program_folder = os.path.join(self.folder, 'program')
+        os.makedirs(self.program_folder)
+        receiver = place(RECEIVER, self.program_folder)
+        if loader:
+            place(WEBVIEW2_LOADER, self.program_folder)
+        if sink_writer:
+            place(SINK_WRITER, self.program_folder)
+        self.working_folder = working_folder or self.folder
+        self.sink_transcript_path = os.path.join(self.folder, 'sink-writer.jsonl')
         self.local = os.path.join(self.folder, 'local')
         self.temp = os.path.join(self.folder, 'temp')
         self.program_data = os.path.join(self.folder, 'programdata')
@@ -57,8 +86,10 @@ class ReceiverRun:
             'TMP': windows_path(self.temp),
             'ProgramData': windows_path(self.program_data),
         }
+        if sink_writer:
+            self.variables['VIRETA_MFREADWRITE_TRANSCRIPT'] = windows_path(self.sink_transcript_path)
         self.variables.update(environment or {})
-        command = '"' + windows_path(RECEIVER) + '"'
+        command = '"' + windows_path(receiver) + '"'
         if tail is not None:
             command += ' ' + tail
         self.command = command
@@ -89,7 +120,7 @@ class ReceiverRun:
         env['VIRETA_LAUNCH_PID_FILE'] = windows_path(self.pid_path)
         env['VIRETA_WEBVIEW2_SCENARIO'] = windows_path(self.scenario_path)
         env['VIRETA_WEBVIEW2_TRANSCRIPT'] = windows_path(self.transcript_path)
-        self.process = subprocess.Popen([WINE_RUN, LAUNCH], env=env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen([WINE_RUN, LAUNCH], env=env, cwd=self.working_folder, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
     def wait(self, timeout=60):
@@ -170,6 +201,15 @@ class ReceiverRun:
         except FileNotFoundError:
             return []
         # The last line may still be in writing.
+        return [json.loads(line) for line in lines[:-1] if line.strip()]
+
+    def sink_writer_calls(self):
+        """The MFReadWrite.dll stand-in's records, one per call."""
+        try:
+            with open(self.sink_transcript_path, encoding='utf-8') as f:
+                lines = f.read().split('\n')
+        except FileNotFoundError:
+            return []
         return [json.loads(line) for line in lines[:-1] if line.strip()]
 
     def calls(self, name=None):

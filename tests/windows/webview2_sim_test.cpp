@@ -94,6 +94,7 @@ struct Observed {
   std::vector<HRESULT> postBuffers;  // PostSharedBuffers result per "ready"
   bool frameMatchesPattern = false;
   std::vector<std::wstring> messages;
+  std::vector<std::wstring> sources;  // of the string messages
 };
 
 // The receiver's road in small: environment, controller, settings, three handlers, navigate;
@@ -232,6 +233,9 @@ class Host {
     const std::wstring message = text != nullptr ? text : L"";
     CoTaskMemFree(text);
     observed.messages.push_back(message);
+    LPWSTR source = nullptr;
+    if (SUCCEEDED(args->get_Source(&source)) && source != nullptr) observed.sources.push_back(source);
+    CoTaskMemFree(source);
     if (message == L"ready") {
       observed.postBuffers.push_back(PostSharedBuffers());
       return observed.postBuffers.back();
@@ -339,6 +343,9 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
        "wait-buffers\n"
        "resize 640 480\n"
        "record-window\n"
+       "# the page goes elsewhere by itself and posts from there\n"
+       "navigate-page https://elsewhere.example/page\n"
+       "post-string hello\n"
        "close\n");
   ASSERT_EQ(host.observed.loader, S_OK);
   ASSERT_TRUE(host.Loop(nullptr)) << Transcript();
@@ -346,11 +353,14 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
   const Observed& o = host.observed;
   EXPECT_FALSE(o.environmentCallbackInsideLoaderCall);
   EXPECT_TRUE(o.callbacksOnHostThread);
-  EXPECT_EQ(o.navigations, 2);
+  EXPECT_EQ(o.navigations, 3);
   EXPECT_EQ(o.navigationSuccess, TRUE);
   EXPECT_EQ(o.postBuffers, (std::vector<HRESULT>{S_OK, S_OK}));
   EXPECT_TRUE(o.frameMatchesPattern);
-  EXPECT_EQ(o.messages, (std::vector<std::wstring>{L"ready", L"frame:0:test", L"ready ", L"ready"}));
+  EXPECT_EQ(o.messages, (std::vector<std::wstring>{L"ready", L"frame:0:test", L"ready ", L"ready", L"hello"}));
+  std::vector<std::wstring> sources(4, host.url);
+  sources.push_back(L"https://elsewhere.example/page");
+  EXPECT_EQ(o.sources, sources);
 
   ExpectInOrder({
       R"({"call":"CreateCoreWebView2EnvironmentWithOptions","browserExecutableFolder":null,"userDataFolder":")",
@@ -369,7 +379,7 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
       R"({"call":"Navigate","uri":"https://receiver.example/receiver?installationId=x","result":"0x00000000","t":)",
       R"({"returned":"ControllerCompleted","result":"0x00000000","t":)",
       R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":1,"t":)",
-      R"({"event":"WebMessageReceived","text":"ready","t":)",
+      R"({"event":"WebMessageReceived","text":"ready","source":"https://receiver.example/receiver?installationId=x","t":)",
       R"({"call":"QueryInterface","object":"ICoreWebView2Environment","interface":"ICoreWebView2Environment12","refused":false,"t":)",
       R"({"call":"CreateSharedBuffer","size":8294400,"buffer":1,"result":"0x00000000","t":)",
       R"({"call":"PostSharedBufferToScript","buffer":1,"size":8294400,"access":1,"additionalData":"{\"slot\":0}","result":"0x00000000","t":)",
@@ -379,12 +389,12 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
       R"({"page":"sharedbufferreceived","buffer":2,"slot":1,"access":1,"t":)",
       R"({"page":"wait-buffers","buffer0":1,"buffer1":2,"t":)",
       R"({"page":"pattern","slot":"0","offset":0,"length":64,"seed":7,"t":)",
-      R"({"event":"WebMessageReceived","text":"frame:0:test","t":)",
+      R"({"event":"WebMessageReceived","text":"frame:0:test","source":"https://receiver.example/receiver?installationId=x","t":)",
       R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":9,"state":1,"t":)",
       R"({"returned":"PermissionRequested","results":["0x00000000"],"kind":2,"state":0,"t":)",
-      R"({"event":"WebMessageReceived","json":"{\"type\":\"object\"}","t":)",
+      R"({"event":"WebMessageReceived","json":"{\"type\":\"object\"}","source":"https://receiver.example/receiver?installationId=x","t":)",
       R"({"returned":"WebMessageReceived","results":["0x80070057"],"t":)",
-      R"({"event":"WebMessageReceived","text":"ready ","t":)",
+      R"({"event":"WebMessageReceived","text":"ready ","source":"https://receiver.example/receiver?installationId=x","t":)",
       R"({"page":"reload","t":)",
       R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":2,"t":)",
       R"({"released":"ICoreWebView2SharedBuffer","buffer":1,"t":)",
@@ -394,6 +404,9 @@ TEST_F(WebView2SimTest, MainRoadThroughTheMessageLoop) {
       R"({"call":"put_Bounds","left":0,"top":0,"right":)",
       R"({"window":"record-window",)",
       R"("width":640,"height":480,)",
+      R"({"page":"navigate","uri":"https://elsewhere.example/page","t":)",
+      R"({"event":"NavigationCompleted","success":true,"status":0,"navigationId":3,"t":)",
+      R"({"event":"WebMessageReceived","text":"hello","source":"https://elsewhere.example/page","t":)",
       R"({"window":"close","t":)",
   });
   EXPECT_EQ(Transcript().find("error"), std::string::npos) << Transcript();

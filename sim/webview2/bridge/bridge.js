@@ -111,15 +111,21 @@ async function serve(browser, socket) {
   };
   const report = (error) => send({ type: 'bridge-error' }, String(error && error.stack || error));
 
-  await page.exposeBinding('viretaBridgePost', (_source, message, base64, slot, dropped) => {
+  // WebView2 reports the source of a NavigateToString document as about:blank.
+  const sourceOf = (frame) => {
+    const url = frame.url();
+    return encodeURIComponent(url.startsWith(pageUrl) ? 'about:blank' + url.slice(pageUrl.length) : url);
+  };
+  await page.exposeBinding('viretaBridgePost', ({ frame }, message, base64, slot, dropped) => {
+    const source = sourceOf(frame);
     if (typeof message === 'string') {
-      const header = { type: 'message', json: false };
+      const header = { type: 'message', json: false, source };
       if (slot !== null) {
         Object.assign(header, { slot, dropped });
       }
       return send(header, message, base64 ? Buffer.from(base64, 'base64') : undefined);
     }
-    return send({ type: 'message', json: true }, JSON.stringify(message === undefined ? null : message));
+    return send({ type: 'message', json: true, source }, JSON.stringify(message === undefined ? null : message));
   });
   await page.exposeBinding('viretaBridgePermission', (_source, kind) => {
     const request = nextRequest++;

@@ -3,6 +3,9 @@
 //                   of its owner on the first line and then its text (UTF-8), and presses OK
 //   close PID [ms]  waits for the receiver's main window of process PID and closes it
 //   kill PID        ends process PID at once (a test that failed leaves no receiver behind)
+//   logoff PID [ms] what a log-off does to the receiver's main window: WM_QUERYENDSESSION, then
+//                   WM_ENDSESSION(TRUE) with ENDSESSION_LOGOFF, then the process is ended
+//                   (exit code 99) without its teardown; prints the query's answer
 //   hold NAME   creates a mutex of that name (taking the name from any other kind of
 //               object), prints "held" and keeps it until standard input closes
 // Exit code 0 when done, 1 when nothing appeared in time (default 20000 ms).
@@ -104,6 +107,20 @@ int wmain(int argc, wchar_t** argv) {
     if (window == nullptr) return 1;
     PostMessageW(window, WM_CLOSE, 0, 0);
     return 0;
+  }
+  if (command == L"logoff") {
+    HWND window = WaitFor(processId, L"ViretaReceiverWindow", nullptr, timeoutMs);
+    if (window == nullptr) return 1;
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId);
+    if (process == nullptr) return 1;
+    const LRESULT answer = SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF);
+    std::printf("%lld\n", static_cast<long long>(answer));
+    std::fflush(stdout);
+    SendMessageW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
+    const BOOL ended = TerminateProcess(process, 99);
+    WaitForSingleObject(process, 10000);
+    CloseHandle(process);
+    return ended ? 0 : 1;
   }
   if (command == L"kill") {
     HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, processId);
