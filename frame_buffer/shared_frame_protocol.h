@@ -8,10 +8,10 @@
 
 using TickSource = std::uint64_t (*)();
 
-// The longest a reader waits for a publish in progress: the longest a publish of the largest
-// frame lasts (one copy of 3,110,400 bytes, a third of a millisecond at 10 GB/s; twice that
-// on a slow or busy machine) with room to spare. A counter odd for longer is a publish that
-// stalled or died, not worth holding the camera's request for.
+// The longest a reader waits for a publish in progress. A publish of the largest frame is
+// one copy of 3,110,400 bytes: about 0.1 ms from warm caches, 0.3 ms at 10 GB/s from memory.
+// 1 ms covers a publish three times slower than that and is a thirtieth of a frame at 30 fps;
+// a counter odd for longer belongs to a publish that stalled or died.
 inline constexpr std::uint64_t SharedFramePublishWaitNs = 1000000;
 
 // Magic and version right (the reader's check when mapping and before every read).

@@ -271,7 +271,7 @@ TEST(SharedFrameProtocol, CounterLeftOddIsWaitedOutOnlyOnce) {
   EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
   EXPECT_GE(StepClock::now, SharedFramePublishWaitNs);
   EXPECT_LE(StepClock::now, SharedFramePublishWaitNs + 100000);
-  EXPECT_LE(SharedFramePublishWaitNs, 2000000u);  // a publish lasts well under a millisecond
+  EXPECT_LE(SharedFramePublishWaitNs, 1000000u);  // no longer than a publish can last
 
   // Every later read that finds the same value gives up at once.
   const int looksAfterTheWait = StepClock::looks;

@@ -106,7 +106,7 @@ class ChildProcess {
   }
   ~ChildProcess() {
     if (process_.hProcess != nullptr) {
-      Kill();
+      if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) Kill();
       CloseHandle(process_.hProcess);
       CloseHandle(process_.hThread);
     }
