@@ -23,17 +23,43 @@ std::atomic_ref<T> Atomic(T& field) {
   return std::atomic_ref<T>(field);
 }
 
-// A publish takes well under a millisecond. A reader that meets one waits for it instead of
-// spending its three attempts within microseconds, which would show the test pattern for a
-// frame whenever a read and a publish collide. Bounded, as a writer that died mid-publish
-// leaves the counter odd until the next publish.
-constexpr auto PublishWaitBudget = std::chrono::milliseconds(10);
-
 bool HasValidSizeFields(std::uint32_t width, std::uint32_t height, std::uint32_t stride,
                         std::uint32_t frameBytes) {
   return IsSharedFrameSize(width, height) && stride == width && frameBytes == Nv12FrameBytes(width, height) &&
          frameBytes <= SharedFrameSlotBytes;
 }
+
+// A reader that meets a publish in progress waits for it instead of spending its three
+// attempts within microseconds, which would show the test pattern for a frame whenever a
+// read and a publish collide. One budget per read; none for the value a wait gave up on.
+class PublishWait {
+ public:
+  explicit PublishWait(SharedFrameReadState& state) : state_(state) {}
+
+  // The counter once it is even, or the odd value it still holds when the wait is over.
+  std::uint64_t Await(std::atomic_ref<std::uint64_t> sequence, std::uint64_t value) {
+    if (!(value & 1u) || value == state_.abandonedSequence) {
+      return value;
+    }
+    if (!started_) {
+      deadline_ = state_.clock() + SharedFramePublishWaitNs;
+      started_ = true;
+    }
+    while ((value & 1u) && state_.clock() < deadline_) {
+      std::this_thread::yield();
+      value = sequence.load();
+    }
+    if (value & 1u) {
+      state_.abandonedSequence = value;
+    }
+    return value;
+  }
+
+ private:
+  SharedFrameReadState& state_;
+  std::uint64_t deadline_ = 0;
+  bool started_ = false;
+};
 
 }  // namespace
 
@@ -96,16 +122,18 @@ bool IsSharedFrameFresh(const std::uint8_t* view, TickSource tick) {
   return now - static_cast<std::uint64_t>(stamp) <= SharedFrameFreshnessMs;
 }
 
-bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy) {
+std::uint64_t SteadyClockNanoseconds() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
+}
+
+bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy, SharedFrameReadState& state) {
   SharedFrameHeader& header = HeaderOf(view);
   auto sequence = Atomic(header.sequence);
-  const auto waitUntil = std::chrono::steady_clock::now() + PublishWaitBudget;
+  PublishWait wait(state);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    std::uint64_t s1 = sequence.load();
-    while ((s1 & 1u) && std::chrono::steady_clock::now() < waitUntil) {
-      std::this_thread::yield();
-      s1 = sequence.load();
-    }
+    const std::uint64_t s1 = wait.Await(sequence, sequence.load());
     std::atomic_thread_fence(std::memory_order_seq_cst);
     if (s1 & 1u) {
       continue;
@@ -126,12 +154,13 @@ bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy) {
     std::atomic_thread_fence(std::memory_order_seq_cst);
     const std::uint64_t s2 = sequence.load();
     if (s2 == s1) {
+      state.abandonedSequence = 0;
       return true;
     }
   }
   return false;
 }
 
-bool ReadSharedFrame(const std::uint8_t* view, TickSource tick, SharedFrameCopy copy) {
-  return HasSharedFrameMagic(view) && IsSharedFrameFresh(view, tick) && ReadConsistentSharedFrame(view, copy);
+bool ReadSharedFrame(const std::uint8_t* view, TickSource tick, SharedFrameCopy copy, SharedFrameReadState& state) {
+  return HasSharedFrameMagic(view) && IsSharedFrameFresh(view, tick) && ReadConsistentSharedFrame(view, copy, state);
 }

@@ -8,6 +8,12 @@
 
 using TickSource = std::uint64_t (*)();
 
+// The longest a reader waits for a publish in progress. A publish of the largest frame is
+// one copy of 3,110,400 bytes: about 0.1 ms from warm caches, 0.3 ms at 10 GB/s from memory.
+// 1 ms covers a publish three times slower than that and is a thirtieth of a frame at 30 fps;
+// a counter odd for longer belongs to a publish that stalled or died.
+inline constexpr std::uint64_t SharedFramePublishWaitNs = 1000000;
+
 // Magic and version right (the reader's check when mapping and before every read).
 bool HasSharedFrameMagic(const std::uint8_t* view);
 // All five conditions: magic, version and the size rule.
@@ -30,9 +36,21 @@ struct SharedFrameCopy {
   void* context;
 };
 
+// Nanoseconds of the steady clock: the clock of the reader's wait.
+std::uint64_t SteadyClockNanoseconds();
+
+// What one reader keeps from each read to the next. A counter that stays odd after a whole
+// wait has no publish behind it (its writer died): its value is kept, so that later reads
+// that find the same value do not wait for it again.
+struct SharedFrameReadState {
+  std::uint64_t abandonedSequence = 0;  // 0 when none: the counter is never odd there
+  std::uint64_t (*clock)() = &SteadyClockNanoseconds;  // replaced in tests
+};
+
 // Reader side, the attempts: up to three tries to copy the active slot under the counter;
-// a publish in progress is waited for, up to 10 ms in all. True when a copy was consistent.
-bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy);
+// a publish in progress is waited for, up to SharedFramePublishWaitNs in all, unless its
+// value is the state's abandoned one. True when a copy was consistent.
+bool ReadConsistentSharedFrame(const std::uint8_t* view, SharedFrameCopy copy, SharedFrameReadState& state);
 
 // The whole read for a destination already checked: magic, freshness, then the attempts.
-bool ReadSharedFrame(const std::uint8_t* view, TickSource tick, SharedFrameCopy copy);
+bool ReadSharedFrame(const std::uint8_t* view, TickSource tick, SharedFrameCopy copy, SharedFrameReadState& state);

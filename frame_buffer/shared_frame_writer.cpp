@@ -3,15 +3,32 @@
 #include <string>
 
 #include "common/hresult.h"
+#include "common/product_folder.h"
 #include "common/product_paths.h"
 #include "frame_buffer/mapped_file_close.h"
-#include "frame_buffer/shared_frame_protocol.h"
 
 namespace {
 
-std::uint64_t SystemTick() { return GetTickCount64(); }
-
 HRESULT LastErrorResult() { return HresultFromWin32(GetLastError()); }
+
+// The writers' turn: an exclusive lock of one byte at offset 2^62. No file system lets a file
+// grow that long, so the byte never meets a read, a write or a length change of the file
+// (readers map the file and never lock; a mapped view ignores locks anyway), and it stays a
+// positive signed offset for every implementation. The system drops the lock when the
+// holder's handle closes, a killed process's included.
+constexpr DWORD PublishLockOffsetHigh = 0x40000000;
+
+template <typename Step>
+HRESULT WithPublishLock(HANDLE file, Step step) {
+  OVERLAPPED range = {};
+  range.OffsetHigh = PublishLockOffsetHigh;
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range)) {
+    return LastErrorResult();
+  }
+  step();
+  UnlockFileEx(file, 0, 1, 0, &range);
+  return S_OK;
+}
 
 }  // namespace
 
@@ -21,11 +38,9 @@ HRESULT SharedFrameWriter::Open() {
   }
   const std::wstring path = SharedFrameBufferPath();
   const std::wstring folder = path.substr(0, path.find_last_of(L"\\/"));
-  if (!CreateDirectoryW(folder.c_str(), nullptr)) {
-    const DWORD error = GetLastError();
-    if (error != ERROR_ALREADY_EXISTS) {
-      return HresultFromWin32(error);
-    }
+  HRESULT hr = CreateProductFolder(folder.c_str());
+  if (FAILED(hr)) {
+    return hr;
   }
 
   file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -34,7 +49,7 @@ HRESULT SharedFrameWriter::Open() {
     return LastErrorResult();
   }
 
-  HRESULT hr = S_OK;
+  hr = S_OK;
   LARGE_INTEGER size{};
   size.QuadPart = SharedFrameFileBytes;
   if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
@@ -44,14 +59,18 @@ HRESULT SharedFrameWriter::Open() {
   } else if ((view = static_cast<std::uint8_t*>(
                   MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, SharedFrameFileBytes))) == nullptr) {
     hr = LastErrorResult();
+  } else {
+    // Under the lock: another writer's publish in progress leaves its size fields torn for a
+    // moment, which must not pass for an invalid header and wipe the file under it.
+    hr = WithPublishLock(file, [this] {
+      if (!IsSharedFrameHeaderValid(view)) {
+        ResetSharedFrameBuffer(view);
+      }
+    });
   }
   if (FAILED(hr)) {
     Close();
     return hr;
-  }
-
-  if (!IsSharedFrameHeaderValid(view)) {
-    ResetSharedFrameBuffer(view);
   }
   return S_OK;
 }
@@ -66,8 +85,7 @@ HRESULT SharedFrameWriter::Publish(const std::uint8_t* data, std::uint32_t bytes
   if (FAILED(hr)) {
     return hr;
   }
-  PublishSharedFrame(view, data, bytes, width, height, &SystemTick);
-  return S_OK;
+  return WithPublishLock(file, [&] { PublishSharedFrame(view, data, bytes, width, height, tick); });
 }
 
 void SharedFrameWriter::Close() {

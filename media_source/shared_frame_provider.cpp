@@ -29,7 +29,7 @@ bool SharedFrameProvider::TryReadFrame(std::uint8_t* data, std::int32_t pitch, s
     Close();
     return false;
   }
-  return ReadSharedFrameInto(view, tick, data, pitch, bufferLength, width, height);
+  return ReadSharedFrameInto(view, tick, readState, data, pitch, bufferLength, width, height);
 }
 
 bool SharedFrameProvider::EnsureMapped() {

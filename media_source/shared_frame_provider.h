@@ -42,6 +42,7 @@ class SharedFrameProvider : public IFrameProvider {
   std::uint64_t lastOpenAttemptTick = 0;
   TestFrameGenerator fallback;
   TickSource tick = &SystemTick;
+  SharedFrameReadState readState;  // the odd counter value a read already waited out
 };
 
 }  // namespace vireta

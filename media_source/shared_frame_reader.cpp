@@ -21,8 +21,8 @@ void CopyIntoDestination(void* context, const std::uint8_t* frame, std::uint32_t
 
 }  // namespace
 
-bool ReadSharedFrameInto(const std::uint8_t* view, TickSource tick, std::uint8_t* data, std::int32_t pitch,
-                         std::uint32_t bufferLength, std::uint32_t width, std::uint32_t height) {
+bool ReadSharedFrameInto(const std::uint8_t* view, TickSource tick, SharedFrameReadState& state, std::uint8_t* data,
+                         std::int32_t pitch, std::uint32_t bufferLength, std::uint32_t width, std::uint32_t height) {
   if (!IsSharedFrameFresh(view, tick) || data == nullptr || !IsSharedFrameSize(width, height) ||
       pitch < static_cast<std::int32_t>(width)) {
     return false;
@@ -32,7 +32,7 @@ bool ReadSharedFrameInto(const std::uint8_t* view, TickSource tick, std::uint8_t
     return false;
   }
   Destination destination{data, pitch, width, height};
-  return ReadConsistentSharedFrame(view, SharedFrameCopy{&CopyIntoDestination, &destination});
+  return ReadConsistentSharedFrame(view, SharedFrameCopy{&CopyIntoDestination, &destination}, state);
 }
 
 }  // namespace vireta

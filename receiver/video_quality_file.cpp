@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/product_folder.h"
 #include "receiver/video_quality.h"
 
 namespace {
@@ -16,13 +17,15 @@ std::wstring JoinPath(std::wstring folder, std::wstring_view name) {
   return folder;
 }
 
-// Every missing folder of the path, from the top down.
+// Every missing folder of the path, from the top down; the last one is the product folder.
 bool CreateFolders(const std::wstring& folder) {
   for (size_t end = 0; end <= folder.size(); ++end) {
     if (end < folder.size() && !IsSeparator(folder[end])) continue;
     const std::wstring prefix = folder.substr(0, end);
     if (prefix.empty() || prefix.back() == L':' || IsSeparator(prefix.back())) continue;  // a root or "\\"
-    if (CreateDirectoryW(prefix.c_str(), nullptr)) continue;
+    const bool created = end == folder.size() ? CreateProductFolder(prefix.c_str()) == S_OK
+                                              : CreateDirectoryW(prefix.c_str(), nullptr) != FALSE;
+    if (created) continue;
     // Already there (or not ours to make, as a share or a protected parent): fine when it is a folder.
     const DWORD attributes = GetFileAttributesW(prefix.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return false;

@@ -78,7 +78,8 @@ TEST(SharedFrameProtocol, ResetDescribesAnEmpty720pFrame) {
   EXPECT_TRUE(IsSharedFrameHeaderValid(file.view()));
 
   CopyRecorder recorder;
-  EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink()));
+  SharedFrameReadState state;
+  EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
   EXPECT_EQ(0, recorder.calls);
 }
 
@@ -100,7 +101,8 @@ TEST(SharedFrameProtocol, PublishesAlternateSlotsAndCountTwoPerFrame) {
   EXPECT_EQ(0x11, file.slot(1)[0]);
 
   CopyRecorder recorder;
-  ASSERT_TRUE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink()));
+  SharedFrameReadState state;
+  ASSERT_TRUE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
   EXPECT_EQ(file.slot(0), recorder.frame);
   EXPECT_EQ(1920u, recorder.width);
   EXPECT_EQ(1080u, recorder.height);
@@ -165,8 +167,9 @@ TEST(SharedFrameProtocol, FreshnessOfTheStamp) {
     file.header().timestampMs = static_cast<std::uint64_t>(c.stamp);
     g_now = c.now;
     CopyRecorder recorder;
+    SharedFrameReadState state;
     EXPECT_EQ(c.fresh, IsSharedFrameFresh(file.view(), &TestTick)) << c.stamp;
-    EXPECT_EQ(c.fresh, ReadSharedFrame(file.view(), &TestTick, recorder.Sink())) << c.stamp;
+    EXPECT_EQ(c.fresh, ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state)) << c.stamp;
     EXPECT_EQ(c.fresh ? 1 : 0, recorder.calls);
   }
   g_now = 100000;
@@ -193,7 +196,8 @@ TEST(SharedFrameProtocol, ReadRejectsBrokenHeaders) {
     c.breakIt(file.header());
     EXPECT_EQ(c.headerValid, IsSharedFrameHeaderValid(file.view())) << c.name;
     CopyRecorder recorder;
-    EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink())) << c.name;
+    SharedFrameReadState state;
+    EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state)) << c.name;
     EXPECT_EQ(0, recorder.calls) << c.name;
   }
 }
@@ -210,22 +214,79 @@ TEST(SharedFrameProtocol, CounterMovingAcrossTheCopyFailsEachOfThreeAttempts) {
       self->header->sequence += 2;  // a whole publish happened meanwhile
     }
   } bumper{&file.header()};
-  EXPECT_FALSE(ReadConsistentSharedFrame(file.view(), {&Bumper::Copy, &bumper}));
+  SharedFrameReadState state;
+  EXPECT_FALSE(ReadConsistentSharedFrame(file.view(), {&Bumper::Copy, &bumper}, state));
   EXPECT_EQ(3, bumper.calls);
 }
 
-TEST(SharedFrameProtocol, ReaderWaitsOutAPublishInProgress) {
+// The reader's clock for the wait tests: each look moves it 100 us on, and a test may act
+// at a chosen look, as a writer would meanwhile.
+struct StepClock {
+  static inline std::uint64_t now = 0;
+  static inline int looks = 0;
+  static inline int actAtLook = 0;
+  static inline void (*action)() = nullptr;
+  static std::uint64_t Look() {
+    ++looks;
+    now += 100000;
+    if (looks == actAtLook && action != nullptr) action();
+    return now;
+  }
+  static SharedFrameReadState Reader() {
+    now = 0;
+    looks = 0;
+    actAtLook = 0;
+    action = nullptr;
+    SharedFrameReadState state;
+    state.clock = &StepClock::Look;
+    return state;
+  }
+};
+
+SharedFrameHeader* g_endingHeader = nullptr;
+void EndPublishInProgress() { std::atomic_ref<std::uint64_t>(g_endingHeader->sequence).fetch_add(1); }
+
+TEST(SharedFrameProtocol, PublishEndingWithinTheWaitIsRead) {
   MappedFile file = ResetFile();
   Publish(file, Frame(1280, 720, 1), 1280, 720);
-  std::atomic_ref<std::uint64_t> sequence(file.header().sequence);
-  sequence.fetch_add(1);  // a writer is inside a publish
-  std::thread writer([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    sequence.fetch_add(1);
-  });
+  file.header().sequence += 1;  // a writer is inside a publish
+  SharedFrameReadState state = StepClock::Reader();
+  g_endingHeader = &file.header();
+  StepClock::actAtLook = 5;  // 400 us into the wait
+  StepClock::action = &EndPublishInProgress;
   CopyRecorder recorder;
-  EXPECT_TRUE(ReadConsistentSharedFrame(file.view(), recorder.Sink()));
-  writer.join();
+  EXPECT_TRUE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
+  EXPECT_EQ(1, recorder.calls);
+  EXPECT_EQ(5, StepClock::looks);
+}
+
+TEST(SharedFrameProtocol, CounterLeftOddIsWaitedOutOnlyOnce) {
+  MappedFile file = ResetFile();
+  Publish(file, Frame(1280, 720, 1), 1280, 720);
+  file.header().sequence = 5;  // its writer died mid-publish
+  SharedFrameReadState state = StepClock::Reader();
+  CopyRecorder recorder;
+
+  // The first read waits the whole bound, and not a look longer.
+  EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
+  EXPECT_GE(StepClock::now, SharedFramePublishWaitNs);
+  EXPECT_LE(StepClock::now, SharedFramePublishWaitNs + 100000);
+  EXPECT_LE(SharedFramePublishWaitNs, 1000000u);  // no longer than a publish can last
+
+  // Every later read that finds the same value gives up at once.
+  const int looksAfterTheWait = StepClock::looks;
+  for (int request = 0; request < 3; ++request) {
+    EXPECT_FALSE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
+  }
+  EXPECT_EQ(looksAfterTheWait, StepClock::looks);
+  EXPECT_EQ(0, recorder.calls);
+
+  // A new publish in progress is another value: waited for again, and read once it ends.
+  file.header().sequence = 7;
+  g_endingHeader = &file.header();
+  StepClock::actAtLook = StepClock::looks + 3;
+  StepClock::action = &EndPublishInProgress;
+  EXPECT_TRUE(ReadSharedFrame(file.view(), &TestTick, recorder.Sink(), state));
   EXPECT_EQ(1, recorder.calls);
 }
 
@@ -258,8 +319,9 @@ TEST(SharedFrameProtocol, ConcurrentReadersNeverAcceptATornFrame) {
   for (int r = 0; r < 3; ++r) {
     readers.emplace_back([&] {
       Checker checker;
+      SharedFrameReadState state;
       while (!done) {
-        if (!ReadSharedFrame(file.view(), &TestTick, {&Checker::Copy, &checker})) continue;
+        if (!ReadSharedFrame(file.view(), &TestTick, {&Checker::Copy, &checker}, state)) continue;
         ++accepted;
         // All bytes equal exactly when the copy equals itself shifted by one.
         if (std::memcmp(checker.copy.data(), checker.copy.data() + 1, checker.copy.size() - 1) != 0) ++torn;

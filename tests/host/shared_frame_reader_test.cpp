@@ -32,12 +32,13 @@ struct Destination {
   std::int32_t pitch;
   std::uint32_t width, height;
   std::vector<std::uint8_t> bytes;
+  SharedFrameReadState readState;
   Destination(std::uint32_t w, std::uint32_t h, std::int32_t p = 0)
       : pitch(p ? p : static_cast<std::int32_t>(w)), width(w), height(h),
         bytes(std::size_t(pitch > 0 ? pitch : w) * h * 3 / 2, Sentinel) {}
   bool Read(SharedFile& file, std::int64_t lengthDelta = 0, std::int32_t pitchOverride = 0) {
     const std::int32_t p = pitchOverride ? pitchOverride : pitch;
-    return vireta::ReadSharedFrameInto(file.bytes.data(), &TestTick, bytes.data(), p,
+    return vireta::ReadSharedFrameInto(file.bytes.data(), &TestTick, readState, bytes.data(), p,
                                        static_cast<std::uint32_t>(std::int64_t(bytes.size()) + lengthDelta), width,
                                        height);
   }
@@ -54,6 +55,7 @@ class SharedFrameReader : public ::testing::Test {
   void SetUp() override { g_now = 500000; }
   SharedFile file;
   std::vector<std::uint8_t> frame = Gradient(1280, 720);
+  SharedFrameReadState readState;
 };
 
 TEST_F(SharedFrameReader, FreshFrameArrivesByteForByteAndScaled) {
@@ -104,7 +106,8 @@ TEST_F(SharedFrameReader, DestinationChecksRefuseWithoutCopying) {
     EXPECT_FALSE(destination.Read(file, c.lengthDelta, c.pitch));
     EXPECT_TRUE(destination.Untouched());
   }
-  EXPECT_FALSE(vireta::ReadSharedFrameInto(file.bytes.data(), &TestTick, nullptr, 1280, 1382400, 1280, 720));
+  EXPECT_FALSE(
+      vireta::ReadSharedFrameInto(file.bytes.data(), &TestTick, readState, nullptr, 1280, 1382400, 1280, 720));
 }
 
 TEST_F(SharedFrameReader, ActiveSlotBeyondOneIsRefused) {

@@ -7,6 +7,7 @@
 
 #include "frame_buffer/shared_frame_header.h"
 #include "frame_buffer/shared_frame_writer.h"
+#include "tests/windows/folder_security.h"
 #include "tests/windows/test_folder.h"
 
 namespace {
@@ -76,6 +77,25 @@ TEST_F(SharedFrameWriterTest, FirstPublishCreatesFolderAndFile) {
   // The whole slot 1 holds the frame.
   for (std::size_t i = 64 + 3110400; i < bytes.size(); ++i) ASSERT_EQ(0x5A, bytes[i]) << i;
   EXPECT_EQ(0, bytes[64]);
+}
+
+// Whoever opens first makes the folder in which every user's writer can write the file.
+TEST_F(SharedFrameWriterTest, FolderIsCreatedWithTheProductDescriptor) {
+  FolderCreationRecorder recorder;
+  SharedFrameWriter writer;
+  ASSERT_EQ(S_OK, writer.Open());
+  ASSERT_EQ(1u, recorder.creations().size());
+  EXPECT_EQ(folder, recorder.creations()[0].folder);
+  EXPECT_EQ(DaclTextOf(ProductFolderSddl), recorder.creations()[0].dacl);
+  if (KeepsFolderSecurity(programData / L"probe")) {
+    EXPECT_EQ(AceText(DaclTextOf(ProductFolderSddl)), AceText(StoredDaclText(folder)));
+  }
+  writer.Close();
+
+  // A folder that is there already is used as it is.
+  SharedFrameWriter second;
+  ASSERT_EQ(S_OK, second.Open());
+  EXPECT_EQ(6220864u, ReadAll(path).size());
 }
 
 TEST_F(SharedFrameWriterTest, LongerValidFileIsCutAndKept) {

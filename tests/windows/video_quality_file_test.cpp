@@ -6,6 +6,7 @@
 #include <string>
 
 #include "receiver/video_quality_file.h"
+#include "tests/windows/folder_security.h"
 #include "tests/windows/test_folder.h"
 
 namespace {
@@ -53,6 +54,24 @@ TEST(VideoQualityFile, CreatesEveryMissingFolderAndJoinsOneSeparator) {
     if (expected.back() != L'\\') expected += L'\\';
     EXPECT_EQ(ReadFileBytes(expected + L"Vireta\\video-quality.txt"), "1080p");
   }
+}
+
+// The quality file may come first: the product folder then gets the same descriptor as the
+// frame buffer writer gives it; the folders above it are no product folders.
+TEST(VideoQualityFile, ProductFolderIsCreatedWithTheProductDescriptor) {
+  TestFolder folder;
+  ScopedEnvironment programData(L"ProgramData", (folder / L"a\\b").c_str());
+  FolderCreationRecorder recorder;
+  ASSERT_TRUE(WriteVideoQuality(L"1080p"));
+  ASSERT_EQ(1u, recorder.creations().size());
+  EXPECT_EQ(folder / L"a\\b\\Vireta", recorder.creations()[0].folder);
+  EXPECT_EQ(DaclTextOf(ProductFolderSddl), recorder.creations()[0].dacl);
+  if (KeepsFolderSecurity(folder / L"probe")) {
+    EXPECT_EQ(AceText(DaclTextOf(ProductFolderSddl)), AceText(StoredDaclText(folder / L"a\\b\\Vireta")));
+  }
+  // The next write finds the folder there and leaves it as it is.
+  ASSERT_TRUE(WriteVideoQuality(L"720p"));
+  EXPECT_EQ(ReadFileBytes(folder / L"a\\b\\Vireta\\video-quality.txt"), "720p");
 }
 
 // The media source may hold the file open for reading and writing while the receiver writes.
