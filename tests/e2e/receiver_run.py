@@ -3,8 +3,9 @@
 Each run gets a fresh folder for LOCALAPPDATA, TEMP/TMP and ProgramData, a scenario file for
 the stand-in and its transcript, and a folder of its own with the receiver and the stand-ins
 that it loads from beside itself (WebView2Loader.dll, and MFReadWrite.dll when asked for),
-as an installation would place them; the deliverables' folder holds no stand-in. Error boxes are read and dismissed from outside, by the
-desktop helper, so the receiver runs exactly as it ships.
+as an installation would place them; the deliverables' folder holds no stand-in. Error boxes
+are read and dismissed from outside, by the desktop helper, so the receiver runs exactly as it
+ships.
 """
 import json
 import os
