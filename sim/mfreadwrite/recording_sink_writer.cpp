@@ -8,18 +8,11 @@
 #include <mutex>
 #include <new>
 
+#include "sim/webview2/environment_variable.h"
 #include "sim/webview2/transcript.h"
 
 namespace vireta::sim {
 namespace {
-
-std::wstring Variable(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return {};
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), size));
-  return value;
-}
 
 std::string FourCc(const GUID& subtype) {
   std::string text;
@@ -62,7 +55,7 @@ std::string MediaTypeJson(IMFMediaType* type) {
 Transcript& SinkWriterTranscript() {
   static Transcript* transcript = [] {
     auto* made = new Transcript();  // kept to the process's end: a sink writer may outlive any order
-    made->Open(Variable(L"VIRETA_MFREADWRITE_TRANSCRIPT"));
+    made->Open(EnvironmentVariable(L"VIRETA_MFREADWRITE_TRANSCRIPT"));
     return made;
   }();
   return *transcript;
@@ -71,7 +64,7 @@ Transcript& SinkWriterTranscript() {
 HRESULT ChosenFailure(const char* method) {
   static std::mutex lock;
   static std::map<std::string, unsigned> calls;
-  const std::wstring setting = Variable(L"VIRETA_MFREADWRITE_FAIL");
+  const std::wstring setting = EnvironmentVariable(L"VIRETA_MFREADWRITE_FAIL");
   std::string words(setting.begin(), setting.end());
   const size_t blank = words.find(' ');
   if (blank == std::string::npos || words.substr(0, blank) != method) return S_OK;

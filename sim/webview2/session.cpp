@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "sim/webview2/environment_variable.h"
 #include "sim/webview2/interface_names.h"
 #include "sim/webview2/json_text.h"
 #include "sim/webview2/shared_buffer.h"
@@ -13,13 +14,6 @@ namespace {
 
 constexpr UINT kRunTaskMessage = WM_APP + 1;
 constexpr wchar_t kWindowClass[] = L"ViretaWebView2StandIn";
-
-std::wstring Variable(const wchar_t* name) {
-  wchar_t value[32768];
-  const DWORD length = GetEnvironmentVariableW(name, value, 32768);
-  if (length == 0 || length >= 32768) return {};
-  return std::wstring(value, length);
-}
 
 std::string ReadFileText(const std::wstring& path, bool* found) {
   std::string text;
@@ -53,9 +47,9 @@ std::wstring WindowsPath(const std::wstring& path) {
 std::shared_ptr<Session> Session::Start() {
   std::shared_ptr<Session> session(new Session());
   session->thread_ = GetCurrentThreadId();
-  session->transcript_.Open(WindowsPath(Variable(kTranscriptVariable)));
+  session->transcript_.Open(WindowsPath(EnvironmentVariable(kTranscriptVariable)));
 
-  const std::wstring scenarioPath = WindowsPath(Variable(kScenarioVariable));
+  const std::wstring scenarioPath = WindowsPath(EnvironmentVariable(kScenarioVariable));
   if (!scenarioPath.empty()) {
     bool found = false;
     const std::string text = ReadFileText(scenarioPath, &found);
@@ -79,7 +73,7 @@ std::shared_ptr<Session> Session::Start() {
       CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, module, nullptr);
   SetWindowLongPtrW(session->messageWindow_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(session.get()));
   session->player_.Start(session->messageWindow_);
-  const std::wstring port = Variable(kBridgeVariable);
+  const std::wstring port = EnvironmentVariable(kBridgeVariable);
   if (!port.empty()) {
     session->bridgeResult_ = session->bridge_.Connect(session->messageWindow_, port);
     if (FAILED(session->bridgeResult_)) {

@@ -78,7 +78,9 @@ def media_results(run):
     return [json.loads(c['json']) for c in run.calls('PostWebMessageAsJson') if '"media-result"' in c['json']]
 
 
-class MediaTest(unittest.TestCase):
+class CaptureFolderTest(unittest.TestCase):
+    """Fresh Pictures and Videos folders for the captures, and a grey picture to send."""
+
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix='vireta-e2e-media-')
         self.addCleanup(shutil.rmtree, self.root, True)
@@ -93,6 +95,8 @@ class MediaTest(unittest.TestCase):
         with open(self.picture, 'wb') as f:
             f.write(bytes([128]) * (1280 * 720 * 3 // 2))
 
+
+class MediaTest(CaptureFolderTest):
     def test_snapshot_after_a_frame_and_recording_requests(self):
         scenario = [
             'wait-timeout 60000',

@@ -2,13 +2,11 @@
 receiver: its sink writer records every call (media types, samples, Finalize) to a transcript
 and fails a chosen call, since Wine's own has no MP4 container."""
 import os
-import shutil
 import subprocess
-import tempfile
 import time
 import unittest
 
-from receiver_media_test import ShellFolders, media_results
+from receiver_media_test import CaptureFolderTest, media_results
 from receiver_run import DESKTOP, WINE_RUN, ReceiverRun
 
 FRAME = 'post-string frame:0:NV12:1280:720:0:0:0:1280:720:0,1280;921600,1280'
@@ -28,18 +26,9 @@ def wait_until(condition, timeout=30):
     return False
 
 
-class RecordingTest(unittest.TestCase):
+class RecordingTest(CaptureFolderTest):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix='vireta-e2e-recording-')
-        self.addCleanup(shutil.rmtree, self.root, True)
-        self.shell_folders = ShellFolders(self.root)
-        for folder in self.shell_folders.folders.values():
-            os.makedirs(folder)
-        self.shell_folders.__enter__()
-        self.addCleanup(self.shell_folders.__exit__, None, None, None)
-        self.picture = os.path.join(self.root, 'grey.nv12')
-        with open(self.picture, 'wb') as f:
-            f.write(bytes([128]) * (1280 * 720 * 3 // 2))
+        super().setUp()
         self.start = ['wait-timeout 60000', 'post-string ready', 'wait-json "type":"diagnostics"',
                       'copy-file 0 ' + self.picture, FRAME, 'post-string media:record:start', RECORDING_STARTED]
 

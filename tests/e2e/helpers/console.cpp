@@ -9,15 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/e2e/helpers/environment_variable.h"
 
-std::wstring Variable(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return {};
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), size));
-  return value;
-}
+namespace {
 
 void WriteUtf8(HANDLE to, const std::wstring& text) {
   if (text.empty()) return;
@@ -37,7 +31,7 @@ HANDLE Inheritable(const wchar_t* name, DWORD access) {
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  const std::wstring command = Variable(L"VIRETA_CONSOLE_COMMAND");
+  const std::wstring command = EnvironmentVariable(L"VIRETA_CONSOLE_COMMAND");
   const std::wstring stream = argc == 2 ? argv[1] : L"";
   if (command.empty() || (stream != L"out" && stream != L"err")) return 120;
   SetEnvironmentVariableW(L"VIRETA_CONSOLE_COMMAND", nullptr);

@@ -10,22 +10,16 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "tests/e2e/helpers/environment_variable.h"
 
-std::wstring Variable(const wchar_t* name) {
-  const DWORD size = GetEnvironmentVariableW(name, nullptr, 0);
-  if (size == 0) return {};
-  std::wstring value(size, L'\0');
-  value.resize(GetEnvironmentVariableW(name, value.data(), size));
-  return value;
-}
+namespace {
 
 }  // namespace
 
 int wmain() {
-  std::wstring command = Variable(L"VIRETA_LAUNCH_COMMAND");
-  const std::wstring assignments = Variable(L"VIRETA_LAUNCH_ENV");
-  const std::wstring pidFile = Variable(L"VIRETA_LAUNCH_PID_FILE");
+  std::wstring command = EnvironmentVariable(L"VIRETA_LAUNCH_COMMAND");
+  const std::wstring assignments = EnvironmentVariable(L"VIRETA_LAUNCH_ENV");
+  const std::wstring pidFile = EnvironmentVariable(L"VIRETA_LAUNCH_PID_FILE");
   if (command.empty()) return 120;
   size_t start = 0;
   while (start < assignments.size()) {
