@@ -1,14 +1,16 @@
 #include "receiver/client_query.h"
 
+#include <utility>
+
 #include "receiver/page_reply_json.h"  // ReceiverVersionText
 
 namespace {
 
-void AppendPair(std::wstring& url, std::wstring_view key, std::wstring_view value) {
-  url += url.find(L'?') == std::wstring::npos ? L'?' : L'&';
-  url += key;
-  url += L'=';
-  url += value;
+void AppendPair(std::wstring& query, std::wstring_view key, std::wstring_view value) {
+  query += query.find(L'?') == std::wstring::npos ? L'?' : L'&';
+  query += key;
+  query += L'=';
+  query += value;
 }
 
 bool IsHexDigit(wchar_t c) {
@@ -20,8 +22,14 @@ bool IsHexDigit(wchar_t c) {
 void AppendClientQueryFrom(std::wstring* url, InstallationIdSource readInstallationId) {
   if (url == nullptr || url->empty()) return;
   const std::wstring id = readInstallationId();
-  if (!id.empty()) AppendPair(*url, L"installationId", id);
-  AppendPair(*url, L"clientVersion", ReceiverVersionText);
+  // The query ends where the fragment begins; a pair behind the "#" would never reach the
+  // page's query.
+  const std::size_t hash = url->find(L'#');
+  std::wstring query = url->substr(0, hash);
+  if (!id.empty()) AppendPair(query, L"installationId", id);
+  AppendPair(query, L"clientVersion", ReceiverVersionText);
+  if (hash != std::wstring::npos) query.append(*url, hash);
+  *url = std::move(query);
 }
 
 bool IsInstallationId(std::wstring_view text) {

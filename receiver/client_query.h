@@ -7,9 +7,10 @@
 // Gives the installation identifier, or an empty string when there is none.
 using InstallationIdSource = std::wstring (*)();
 
-// Appends "installationId=<id>" (when the source gives one) and "clientVersion=0.1.3",
-// each after "?" while the URL has no "?" anywhere, else after "&". A null or empty URL is
-// left alone and the source is not asked.
+// Appends "installationId=<id>" (when the source gives one) and "clientVersion=0.1.3" to
+// the URL's query, before the first "#": each after "?" while the part before the "#" has
+// no "?", else after "&". A fragment stays as it was, behind the query. A null or empty URL
+// is left alone and the source is not asked.
 void AppendClientQueryFrom(std::wstring* url, InstallationIdSource readInstallationId);
 
 // 36 characters: hexadecimal digits, with "-" at positions 8, 13, 18 and 23.

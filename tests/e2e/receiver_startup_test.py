@@ -34,6 +34,7 @@ class StartUpTest(unittest.TestCase):
         cases = [
             ('--url="https://a.test/page"', 'https://a.test/page?clientVersion=0.1.3'),
             ('--url=https://a.test/p?x=1', 'https://a.test/p?x=1&clientVersion=0.1.3'),
+            ('--url=https://a.test/#/route?x=1', 'https://a.test/?clientVersion=0.1.3#/route?x=1'),
             ('--embedded ', DEFAULT_URL + '?clientVersion=0.1.3'),
             ('--Embedded', DEFAULT_URL + '?clientVersion=0.1.3'),
             ('', DEFAULT_URL + '?clientVersion=0.1.3'),

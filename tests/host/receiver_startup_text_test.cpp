@@ -145,8 +145,12 @@ TEST(ClientQuery, AppendsIdentifierAndVersionWithTheRightSeparators) {
       {L"https://a.test/receiver", NoIdSource, L"https://a.test/receiver?clientVersion=0.1.3"},
       {L"https://a.test/r?x=1", IdSource, L"https://a.test/r?x=1&installationId=" + id + L"&clientVersion=0.1.3"},
       {L"https://a.test/r?x=1", NoIdSource, L"https://a.test/r?x=1&clientVersion=0.1.3"},
-      {L"https://a.test/r#top?", NoIdSource, L"https://a.test/r#top?&clientVersion=0.1.3"},
-      {L"https://a.test/r#top", NoIdSource, L"https://a.test/r#top?clientVersion=0.1.3"},
+      {L"https://a.test/page#frag", IdSource, L"https://a.test/page?installationId=" + id + L"&clientVersion=0.1.3#frag"},
+      {L"https://a.test/r?x=1#top", NoIdSource, L"https://a.test/r?x=1&clientVersion=0.1.3#top"},
+      {L"https://a.test/#/route?x=1", IdSource, L"https://a.test/?installationId=" + id + L"&clientVersion=0.1.3#/route?x=1"},
+      {L"https://a.test/r#top?", NoIdSource, L"https://a.test/r?clientVersion=0.1.3#top?"},
+      {L"https://a.test/page#", NoIdSource, L"https://a.test/page?clientVersion=0.1.3#"},
+      {L"https://a.test/r#a#b", NoIdSource, L"https://a.test/r?clientVersion=0.1.3#a#b"},
       {L"https://a.test/r?clientVersion=9", NoIdSource, L"https://a.test/r?clientVersion=9&clientVersion=0.1.3"},
   };
   for (const Case& c : cases) {
