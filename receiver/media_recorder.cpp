@@ -35,14 +35,14 @@ void SetSharedVideoAttributes(IMFMediaType* type, std::uint32_t width, std::uint
 }
 
 // The NV12 picture as a JPEG through WIC into the file at `path`; every object is released on
-// return, the option bag first and the factory last.
+// return.
 HRESULT WriteJpeg(const std::wstring& path, const std::uint8_t* nv12, std::uint32_t byteCount,
                   std::uint32_t frameWidth, std::uint32_t frameHeight) {
   std::vector<std::uint8_t> bgr;
   HRESULT hr = ConvertNv12ToBgr24(nv12, byteCount, frameWidth, frameHeight, &bgr);
   if (FAILED(hr)) return hr;
 
-  // Declared in the reverse of the release order.
+  // Declared in the reverse of the release order: the option bag goes first, the factory last.
   ComPtr<IWICImagingFactory> factory;
   ComPtr<IWICStream> stream;
   ComPtr<IWICBitmapEncoder> encoder;
@@ -116,7 +116,7 @@ HRESULT MediaRecorder::StartRecording(std::uint32_t recordingWidth, std::uint32_
     return hr;
   }
 
-  writer = newWriter;
+  writer = std::move(newWriter);
   streamIndex = newStreamIndex;
   width = recordingWidth;
   height = recordingHeight;
