@@ -15,7 +15,7 @@ void AppendZeroFilled(std::wstring& text, unsigned value, std::size_t width) {
 
 }  // namespace
 
-std::wstring FormatCaptureFileName(const CaptureLocalTime& time, const wchar_t* extension) {
+std::wstring FormatCaptureFileName(const CaptureLocalTime& time, const wchar_t* extension, unsigned number) {
   std::wstring name = L"Vireta-";
   AppendZeroFilled(name, time.year, 4);
   AppendZeroFilled(name, time.month, 2);
@@ -26,6 +26,7 @@ std::wstring FormatCaptureFileName(const CaptureLocalTime& time, const wchar_t* 
   AppendZeroFilled(name, time.second, 2);
   name += L'-';
   AppendZeroFilled(name, time.milliseconds, 3);
+  if (number >= 2) name += L'-' + std::to_wstring(number);
   name += L'.';
   if (extension != nullptr) name += extension;
   if (name.size() > MaxCaptureFileNameChars) name.resize(MaxCaptureFileNameChars);

@@ -14,6 +14,10 @@ struct CaptureLocalTime {
   std::uint16_t milliseconds;
 };
 
+// How many names one local time offers: the plain one, then "-2" up to this number.
+constexpr unsigned CaptureFileNamesPerTime = 1000;
+
 // "Vireta-%04u%02u%02u-%02u%02u%02u-%03u.%s" with the extension (no dot), cut to 95
-// characters as a 96-character buffer would. Two files in one millisecond share a name.
-std::wstring FormatCaptureFileName(const CaptureLocalTime& time, const wchar_t* extension);
+// characters as a 96-character buffer would. `number` 1 is that name; from 2 on "-<number>"
+// goes before the dot, for a file whose time-based name is already taken.
+std::wstring FormatCaptureFileName(const CaptureLocalTime& time, const wchar_t* extension, unsigned number);

@@ -34,25 +34,12 @@ void SetSharedVideoAttributes(IMFMediaType* type, std::uint32_t width, std::uint
   type->SetUINT64(MF_MT_PIXEL_ASPECT_RATIO, PackPair(1, 1));
 }
 
-}  // namespace
-
-HRESULT CreateSinkWriterForPath(const wchar_t* path, IMFSinkWriter** writer) {
-  return MFCreateSinkWriterFromURL(path, nullptr, nullptr, writer);
-}
-
-std::uint64_t ReadSystemTick() { return GetTickCount64(); }
-
-MediaRecorder::~MediaRecorder() {
-  if (writer) writer->Finalize();
-}
-
-HRESULT MediaRecorder::SaveSnapshot(const std::uint8_t* nv12, std::uint32_t byteCount, std::uint32_t frameWidth,
-                                    std::uint32_t frameHeight, std::wstring* snapshotPath) {
-  HRESULT hr = BuildCaptureFilePath(FOLDERID_Pictures, L"jpg", snapshotPath);
-  if (FAILED(hr)) return hr;
-
+// The NV12 picture as a JPEG through WIC into the file at `path`; every object is released on
+// return.
+HRESULT WriteJpeg(const std::wstring& path, const std::uint8_t* nv12, std::uint32_t byteCount,
+                  std::uint32_t frameWidth, std::uint32_t frameHeight) {
   std::vector<std::uint8_t> bgr;
-  hr = ConvertNv12ToBgr24(nv12, byteCount, frameWidth, frameHeight, &bgr);
+  HRESULT hr = ConvertNv12ToBgr24(nv12, byteCount, frameWidth, frameHeight, &bgr);
   if (FAILED(hr)) return hr;
 
   // Declared in the reverse of the release order: the option bag goes first, the factory last.
@@ -66,7 +53,8 @@ HRESULT MediaRecorder::SaveSnapshot(const std::uint8_t* nv12, std::uint32_t byte
   if (FAILED(hr)) return hr;
   hr = factory->CreateStream(&stream);
   if (FAILED(hr)) return hr;
-  hr = stream->InitializeFromFilename(snapshotPath->c_str(), GENERIC_WRITE);
+  // Replaces only the empty file that this snapshot claimed.
+  hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
   if (FAILED(hr)) return hr;
   hr = factory->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &encoder);
   if (FAILED(hr)) return hr;
@@ -89,16 +77,60 @@ HRESULT MediaRecorder::SaveSnapshot(const std::uint8_t* nv12, std::uint32_t byte
   return encoder->Commit();
 }
 
+}  // namespace
+
+HRESULT CreateSinkWriterForPath(const wchar_t* path, IMFSinkWriter** writer) {
+  // Replaces only the empty file that this recording claimed.
+  return MFCreateSinkWriterFromURL(path, nullptr, nullptr, writer);
+}
+
+std::uint64_t ReadSystemTick() { return GetTickCount64(); }
+
+MediaRecorder::~MediaRecorder() {
+  if (writer) writer->Finalize();
+}
+
+HRESULT MediaRecorder::SaveSnapshot(const std::uint8_t* nv12, std::uint32_t byteCount, std::uint32_t frameWidth,
+                                    std::uint32_t frameHeight, std::wstring* snapshotPath) {
+  HRESULT hr = BuildCaptureFilePath(FOLDERID_Pictures, L"jpg", captureTimeSource(), snapshotPath);
+  if (FAILED(hr)) return hr;
+  hr = WriteJpeg(*snapshotPath, nv12, byteCount, frameWidth, frameHeight);
+  // Every WIC object is released by now, so the claim can go if nothing was written into it.
+  if (FAILED(hr)) DiscardEmptyCaptureFile(*snapshotPath);
+  return hr;
+}
+
 HRESULT MediaRecorder::StartRecording(std::uint32_t recordingWidth, std::uint32_t recordingHeight,
                                       std::wstring* recordingPath) {
   if (writer) return HresultFromWin32(ERROR_ALREADY_EXISTS);
 
-  HRESULT hr = BuildCaptureFilePath(FOLDERID_Videos, L"mp4", &path);
+  HRESULT hr = BuildCaptureFilePath(FOLDERID_Videos, L"mp4", captureTimeSource(), &path);
   if (FAILED(hr)) return hr;
 
+  ComPtr<IMFSinkWriter> newWriter;
+  DWORD newStreamIndex = 0;
+  hr = OpenSinkWriter(recordingWidth, recordingHeight, &newWriter, &newStreamIndex);
+  if (FAILED(hr)) {
+    // The writer that failed is released by now.
+    DiscardEmptyCaptureFile(path);
+    return hr;
+  }
+
+  writer = std::move(newWriter);
+  streamIndex = newStreamIndex;
+  width = recordingWidth;
+  height = recordingHeight;
+  startTick = tickSource();
+  lastSampleTime = NoRecordingSampleTime;
+  if (recordingPath != nullptr) *recordingPath = path;
+  return S_OK;
+}
+
+HRESULT MediaRecorder::OpenSinkWriter(std::uint32_t recordingWidth, std::uint32_t recordingHeight,
+                                      ComPtr<IMFSinkWriter>* opened, DWORD* openedStream) {
   // Released without Finalize when a later step fails.
   ComPtr<IMFSinkWriter> newWriter;
-  hr = createSinkWriter(path.c_str(), &newWriter);
+  HRESULT hr = createSinkWriter(path.c_str(), &newWriter);
   if (FAILED(hr)) return hr;
 
   ComPtr<IMFMediaType> outputType;
@@ -111,7 +143,6 @@ HRESULT MediaRecorder::StartRecording(std::uint32_t recordingWidth, std::uint32_
   DWORD newStreamIndex = 0;
   hr = newWriter->AddStream(outputType.Get(), &newStreamIndex);
   if (FAILED(hr)) return hr;
-  streamIndex = newStreamIndex;
 
   ComPtr<IMFMediaType> inputType;
   hr = MFCreateMediaType(&inputType);
@@ -119,18 +150,14 @@ HRESULT MediaRecorder::StartRecording(std::uint32_t recordingWidth, std::uint32_
   inputType->SetGUID(MF_MT_MAJOR_TYPE, MFMediaType_Video);
   inputType->SetGUID(MF_MT_SUBTYPE, MFVideoFormat_NV12);
   SetSharedVideoAttributes(inputType.Get(), recordingWidth, recordingHeight);
-  hr = newWriter->SetInputMediaType(streamIndex, inputType.Get(), nullptr);
+  hr = newWriter->SetInputMediaType(newStreamIndex, inputType.Get(), nullptr);
   if (FAILED(hr)) return hr;
 
   hr = newWriter->BeginWriting();
   if (FAILED(hr)) return hr;
 
-  writer = newWriter;
-  width = recordingWidth;
-  height = recordingHeight;
-  startTick = tickSource();
-  lastSampleTime = NoRecordingSampleTime;
-  if (recordingPath != nullptr) *recordingPath = path;
+  *opened = std::move(newWriter);
+  *openedStream = newStreamIndex;
   return S_OK;
 }
 

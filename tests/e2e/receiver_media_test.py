@@ -138,6 +138,8 @@ class MediaTest(CaptureFolderTest):
             # Wine's sink writer has no MP4 container: the start fails and nothing records.
             self.assertEqual(results[2], {'type': 'media-result', 'action': 'recording-started', 'success': False,
                                           'path': '', 'error': 0x80070057})
+            # Its claimed file held nothing, so it is gone again.
+            self.assertEqual(os.listdir(os.path.join(self.shell_folders.folders['My Videos'], 'Vireta')), [])
 
             log = run.log_messages()
             self.assertIn('Snapshot requested', log)

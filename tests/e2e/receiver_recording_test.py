@@ -79,6 +79,26 @@ class RecordingTest(CaptureFolderTest):
                 # Finalised there, and not again by the teardown.
                 self.assertEqual(len(calls(run, 'Finalize')), 1)
 
+    def test_quick_recordings_each_get_a_file_of_their_own(self):
+        # Faster than the clock's steps, so most pairs meet on one time-based name.
+        pairs = 50
+        scenario = (['wait-timeout 60000', 'post-string ready', 'wait-json "type":"diagnostics"'] +
+                    ['post-string media:record:start', 'post-string media:record:stop'] * pairs +
+                    ['wait-json "action":"recording-stopped"'] * pairs + ['close'])
+        with ReceiverRun(tail='--embedded', scenario=scenario, sink_writer=True) as run:
+            self.assertEqual(run.wait(), 0)
+            results = media_results(run)
+            self.assertEqual([(r['action'], r['success']) for r in results],
+                             [('recording-started', True), ('recording-stopped', True)] * pairs)
+            paths = [r['path'] for r in results[::2]]
+            self.assertEqual([r['path'] for r in results[1::2]], paths)
+            self.assertEqual(len(set(paths)), pairs)
+            self.assertEqual([c['url'] for c in calls(run, 'MFCreateSinkWriterFromURL')], paths)
+            videos = os.path.join(self.shell_folders.folders['My Videos'], 'Vireta')
+            self.assertEqual(sorted(os.listdir(videos)), sorted(p.rpartition('\\')[2] for p in paths))
+            for name in os.listdir(videos):
+                self.assertRegex(name, r'^Vireta-\d{8}-\d{6}-\d{3}(-\d+)?\.mp4$')
+
 
 if __name__ == '__main__':
     unittest.main()

@@ -40,6 +40,7 @@ struct SinkWriterLog {
   int writersAlive = 0;
   std::vector<WrittenSample> samples;
 
+  std::string headerWritten;  // what the writer puts into its file when it opens
   HRESULT createResult = S_OK;
   HRESULT addStreamResult = S_OK;
   HRESULT setInputResult = S_OK;
@@ -133,6 +134,11 @@ class MediaRecorderTest : public ::testing::Test {
   void UseFakes(MediaRecorder& target) {
     target.SetSinkWriterFactoryForTesting([this](const wchar_t* path, IMFSinkWriter** writer) {
       log.openedPaths.push_back(path);
+      if (!log.headerWritten.empty()) {
+        // As a real writer does: it replaces the claimed file by name.
+        DeleteFileW(path);
+        WriteNewFile(path, log.headerWritten);
+      }
       if (FAILED(log.createResult)) return log.createResult;
       *writer = Microsoft::WRL::Make<FakeSinkWriter>(&log).Detach();
       return S_OK;
@@ -311,7 +317,6 @@ TEST_F(MediaRecorderTest, StopThenStartOpensANewFileWithTimesFromZero) {
   tick += 900;
   ASSERT_EQ(Write(Picture(1280, 720, 6)), S_OK);
   ASSERT_EQ(recorder->StopRecording(nullptr), S_OK);
-  Sleep(2);  // a new millisecond, so a new name
   tick += 100;
   ASSERT_EQ(recorder->StartRecording(1920, 1080, nullptr), S_OK);
   ASSERT_EQ(Write(Picture(1920, 1080, 6)), S_OK);
@@ -339,15 +344,18 @@ TEST_F(MediaRecorderTest, FailedStartStaysIdleAndDropsTheWriterUnfinalized) {
     const char* name;
     HRESULT SinkWriterLog::*result;
     HRESULT value;
+    const char* header;  // what the writer wrote into its file before the failure
   } cases[] = {
-      {"create", &SinkWriterLog::createResult, static_cast<HRESULT>(REGDB_E_CLASSNOTREG)},
-      {"add stream", &SinkWriterLog::addStreamResult, static_cast<HRESULT>(MF_E_INVALIDMEDIATYPE)},
-      {"input type", &SinkWriterLog::setInputResult, static_cast<HRESULT>(MF_E_TOPO_CODEC_NOT_FOUND)},
-      {"begin", &SinkWriterLog::beginWritingResult, E_FAIL},
+      {"create", &SinkWriterLog::createResult, static_cast<HRESULT>(REGDB_E_CLASSNOTREG), ""},
+      {"add stream", &SinkWriterLog::addStreamResult, static_cast<HRESULT>(MF_E_INVALIDMEDIATYPE), ""},
+      {"input type", &SinkWriterLog::setInputResult, static_cast<HRESULT>(MF_E_TOPO_CODEC_NOT_FOUND), ""},
+      {"begin", &SinkWriterLog::beginWritingResult, E_FAIL, ""},
+      {"begin after a header", &SinkWriterLog::beginWritingResult, E_FAIL, "ftyp"},
   };
   for (const auto& c : cases) {
     SinkWriterLog fresh;
     fresh.*c.result = c.value;
+    fresh.headerWritten = c.header;
     log = std::move(fresh);
     std::wstring path;
     EXPECT_EQ(recorder->StartRecording(1280, 720, &path), c.value) << c.name;
@@ -356,7 +364,30 @@ TEST_F(MediaRecorderTest, FailedStartStaysIdleAndDropsTheWriterUnfinalized) {
     EXPECT_EQ(log.writersAlive, 0) << c.name;
     EXPECT_EQ(log.finalizeCalls, 0) << c.name;
     EXPECT_EQ(recorder->StopRecording(nullptr), S_FALSE) << c.name;
+    // The empty claim goes; a file with data in it stays.
+    ASSERT_EQ(log.openedPaths.size(), 1u) << c.name;
+    EXPECT_EQ(ReadWholeFile(log.openedPaths[0]), *c.header ? c.header : "<missing>") << c.name;
   }
+}
+
+// A file of the recording's time-based name already there, as a quick stop and start on
+// Windows' coarse clock makes it: the new recording takes the next name and leaves that file.
+TEST_F(MediaRecorderTest, ARecordingWhoseNameIsTakenGetsTheNextFreeName) {
+  recorder->SetCaptureTimeSourceForTesting([] { return CaptureLocalTime{2026, 7, 4, 9, 15, 30, 125}; });
+  const std::wstring folder = root / L"Videos\\Vireta";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const std::wstring earlier = folder + L"\\Vireta-20260704-091530-125.mp4";
+  ASSERT_TRUE(WriteNewFile(earlier, "an earlier recording"));
+
+  std::wstring started, stopped;
+  ASSERT_EQ(recorder->StartRecording(1280, 720, &started), S_OK);
+  EXPECT_EQ(started, folder + L"\\Vireta-20260704-091530-125-2.mp4");
+  EXPECT_EQ(log.openedPaths, std::vector<std::wstring>{started});
+  ASSERT_EQ(recorder->StopRecording(&stopped), S_OK);
+  EXPECT_EQ(stopped, started);
+  ASSERT_EQ(recorder->StartRecording(1280, 720, &started), S_OK);
+  EXPECT_EQ(started, folder + L"\\Vireta-20260704-091530-125-3.mp4");
+  EXPECT_EQ(ReadWholeFile(earlier), "an earlier recording");
 }
 
 TEST_F(MediaRecorderTest, DestructorFinalizesAnOpenRecordingOnly) {
@@ -409,6 +440,8 @@ TEST(MediaRecorderRealWriterTest, StartReportsTheSinkWriterResult) {
     if (RunningUnderWine()) {
       EXPECT_EQ(hr, E_INVALIDARG);
       EXPECT_TRUE(path.empty());
+      // Nothing was written, so the claimed file is gone again.
+      EXPECT_TRUE(RemoveDirectoryW((root / L"Videos\\Vireta").c_str()));
       EXPECT_FALSE(recorder.IsRecording());
       EXPECT_EQ(recorder.StopRecording(nullptr), S_FALSE);
     } else {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,6 @@ TEST_F(SnapshotTest, CreatesTheMissingViretaFolderAndReusesIt) {
   ASSERT_EQ(recorder.SaveSnapshot(nv12.data(), static_cast<std::uint32_t>(nv12.size()), 64, 48, &first), S_OK);
   EXPECT_TRUE(FolderExists(picturesFolder + L"\\Vireta"));
   EXPECT_TRUE(FileExists(first));
-  Sleep(2);  // a new millisecond, so a new name
   std::wstring second;
   ASSERT_EQ(recorder.SaveSnapshot(nv12.data(), static_cast<std::uint32_t>(nv12.size()), 64, 48, &second), S_OK);
   EXPECT_EQ(FolderOf(second), picturesFolder + L"\\Vireta");
@@ -146,7 +146,7 @@ TEST_F(SnapshotTest, CreatesAMissingKnownFolder) {
   ScopedShellFolder redirected(L"Favorites", favorites, /*create=*/false);
   ASSERT_FALSE(FolderExists(root / L"profile"));
   std::wstring path;
-  ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Favorites, L"jpg", &path), S_OK);
+  ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Favorites, L"jpg", ReadCaptureLocalTime(), &path), S_OK);
   EXPECT_EQ(FolderOf(path), favorites + L"\\Vireta");
   EXPECT_TRUE(FolderExists(favorites + L"\\Vireta"));
 }
@@ -196,10 +196,88 @@ TEST_F(SnapshotTest, CapturePathUsesTheGivenFolderAndExtension) {
   ScopedVideosFolder videos(root / L"Videos");
   ASSERT_TRUE(videos.plain());
   std::wstring path;
-  ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", &path), S_OK);
+  ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", ReadCaptureLocalTime(), &path), S_OK);
   EXPECT_EQ(FolderOf(path), root / L"Videos\\Vireta");
   EXPECT_TRUE(IsCaptureFileName(FileNameOf(path), L"mp4")) << FileNameOf(path).c_str();
-  EXPECT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", nullptr), E_POINTER);
+  EXPECT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", ReadCaptureLocalTime(), nullptr), E_POINTER);
+}
+
+// Each row a minute of its own, so the rows share the folder without meeting.
+TEST_F(SnapshotTest, CapturePathClaimsTheFirstFreeNameOfItsTime) {
+  ScopedVideosFolder videos(root / L"Videos");
+  ASSERT_TRUE(videos.plain());
+  const std::wstring folder = root / L"Videos\\Vireta";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const struct {
+    std::vector<unsigned> taken;  // 1: the plain name
+    const wchar_t* expected;      // the name after "Vireta-20260704-09MM00-250"
+  } cases[] = {
+      {{}, L".mp4"},
+      {{1}, L"-2.mp4"},
+      {{1, 2, 3}, L"-4.mp4"},
+      {{2, 3}, L".mp4"},  // the plain name whenever it is free
+      {{1, 3}, L"-2.mp4"},
+  };
+  for (size_t row = 0; row < std::size(cases); ++row) {
+    const auto& c = cases[row];
+    const CaptureLocalTime time = {2026, 7, 4, 9, static_cast<std::uint16_t>(row), 0, 250};
+    const std::wstring stem = folder + L"\\Vireta-20260704-090" + std::to_wstring(row) + L"00-250";
+    for (unsigned number : c.taken) {
+      const std::wstring taken = stem + (number == 1 ? L"" : L"-" + std::to_wstring(number)) + L".mp4";
+      ASSERT_TRUE(WriteNewFile(taken, "earlier capture " + std::to_string(number)));
+    }
+    std::wstring path;
+    ASSERT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", time, &path), S_OK) << row;
+    EXPECT_EQ(path, stem + c.expected) << row;
+    EXPECT_EQ(ReadWholeFile(path), "") << row;  // claimed, empty
+    for (unsigned number : c.taken) {
+      const std::wstring taken = stem + (number == 1 ? L"" : L"-" + std::to_wstring(number)) + L".mp4";
+      EXPECT_EQ(ReadWholeFile(taken), "earlier capture " + std::to_string(number)) << row;
+    }
+  }
+}
+
+TEST_F(SnapshotTest, CapturePathFailsWhenEveryNameOfItsTimeIsTaken) {
+  ScopedVideosFolder videos(root / L"Videos");
+  ASSERT_TRUE(videos.plain());
+  const std::wstring folder = root / L"Videos\\Vireta";
+  ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+  const CaptureLocalTime time = {2026, 7, 4, 9, 30, 0, 250};
+  for (unsigned number = 1; number <= CaptureFileNamesPerTime; ++number) {
+    ASSERT_TRUE(WriteNewFile(folder + L"\\" + FormatCaptureFileName(time, L"mp4", number), "x")) << number;
+  }
+  std::wstring path = L"kept";
+  EXPECT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", time, &path), HRESULT_FROM_WIN32(ERROR_FILE_EXISTS));
+  EXPECT_EQ(path, L"kept");
+  // A millisecond later the plain name is free again.
+  const CaptureLocalTime later = {2026, 7, 4, 9, 30, 0, 251};
+  EXPECT_EQ(BuildCaptureFilePath(FOLDERID_Videos, L"mp4", later, &path), S_OK);
+  EXPECT_EQ(FileNameOf(path), L"Vireta-20260704-093000-251.mp4");
+}
+
+// Two snapshots in one millisecond, as GetLocalTime's coarse steps give them on Windows.
+TEST_F(SnapshotTest, ASnapshotInTheSameMillisecondKeepsTheEarlierOne) {
+  ScopedShellFolder pictures(L"My Pictures", root / L"Pictures");
+  ASSERT_TRUE(pictures.plain());
+  MediaRecorder recorder;
+  recorder.SetCaptureTimeSourceForTesting([] { return CaptureLocalTime{2026, 7, 4, 9, 15, 30, 125}; });
+  const std::vector<std::uint8_t> large = SplitPicture(128, 96);
+  const std::vector<std::uint8_t> small = SplitPicture(64, 48);
+
+  std::wstring first;
+  ASSERT_EQ(recorder.SaveSnapshot(large.data(), static_cast<std::uint32_t>(large.size()), 128, 96, &first), S_OK);
+  const std::string firstBytes = ReadWholeFile(first);
+  std::wstring second;
+  ASSERT_EQ(recorder.SaveSnapshot(small.data(), static_cast<std::uint32_t>(small.size()), 64, 48, &second), S_OK);
+
+  EXPECT_EQ(FileNameOf(first), L"Vireta-20260704-091530-125.jpg");
+  EXPECT_EQ(FileNameOf(second), L"Vireta-20260704-091530-125-2.jpg");
+  EXPECT_EQ(ReadWholeFile(first), firstBytes);
+  DecodedPicture decoded;
+  ASSERT_HRESULT_SUCCEEDED(DecodeAsBgr(first, &decoded));
+  EXPECT_EQ(decoded.width, 128u);
+  ASSERT_HRESULT_SUCCEEDED(DecodeAsBgr(second, &decoded));
+  EXPECT_EQ(decoded.width, 64u);
 }
 
 }  // namespace
