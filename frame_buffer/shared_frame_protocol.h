@@ -26,6 +26,17 @@ void ResetSharedFrameBuffer(std::uint8_t* view);
 void PublishSharedFrame(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
                         std::uint32_t width, std::uint32_t height, TickSource tick);
 
+// Called after each store of a publish or a reset, so that a test can read the file between
+// any two of them.
+struct SharedFrameStepHook {
+  void (*afterStep)(void* context);
+  void* context;
+};
+void PublishSharedFrameForTesting(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
+                                  std::uint32_t width, std::uint32_t height, TickSource tick,
+                                  SharedFrameStepHook hook);
+void ResetSharedFrameBufferForTesting(std::uint8_t* view, SharedFrameStepHook hook);
+
 // Reader side, first step: the stamp is positive and at most 2000 ms old (unsigned
 // difference, so a stamp in the future is stale too).
 bool IsSharedFrameFresh(const std::uint8_t* view, TickSource tick);
