@@ -61,6 +61,10 @@ class PublishWait {
   bool started_ = false;
 };
 
+// Writers take turns, so a counter that a writer finds odd was left by one that died: the
+// next odd value goes straight over it, with no even value between over what it wrote.
+std::uint64_t StepToNextOdd(std::uint64_t sequence) { return (sequence & 1u) ? 2 : 1; }
+
 // The steps of a reset and of a publish, with a call after each store: nothing in the
 // product (inlined away), a reader in tests.
 struct NoStepHook {
@@ -69,10 +73,19 @@ struct NoStepHook {
 
 template <typename AfterStep>
 void ResetSteps(std::uint8_t* view, AfterStep afterStep) {
-  constexpr std::size_t firstZeroed = offsetof(SharedFrameHeader, sequence);
+  SharedFrameHeader& header = HeaderOf(view);
+  auto sequence = Atomic(header.sequence);
+  // Odd for the whole reset, as during a publish. It ends at 0 all the same: a reader that
+  // loaded 0 before the reset began read a file that no writer of ours had published into,
+  // and that file's magic (new) or stamp (reset) ended the read before it loaded the counter.
+  sequence.fetch_add(StepToNextOdd(sequence.load()));
+  afterStep();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  constexpr std::size_t firstZeroed = offsetof(SharedFrameHeader, activeSlot);
   std::memset(view + firstZeroed, 0, SharedFrameFileBytes - firstZeroed);
   afterStep();
-  SharedFrameHeader& header = HeaderOf(view);
+  // The stamp is zero before the magic can make a foreign file look like ours.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
   header.magic = SharedFrameMagic;
   afterStep();
   header.version = SharedFrameVersion;
@@ -85,6 +98,9 @@ void ResetSteps(std::uint8_t* view, AfterStep afterStep) {
   afterStep();
   header.frameBytes = Nv12FrameBytes(1280, 720);
   afterStep();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  sequence.store(0);
+  afterStep();
 }
 
 template <typename AfterStep>
@@ -92,12 +108,7 @@ void PublishSteps(std::uint8_t* view, const std::uint8_t* data, std::uint32_t by
                   std::uint32_t height, TickSource tick, AfterStep afterStep) {
   SharedFrameHeader& header = HeaderOf(view);
   auto sequence = Atomic(header.sequence);
-  // A writer that died mid-publish left the counter odd: make it even first.
-  if (sequence.load() & 1u) {
-    sequence.fetch_add(1);
-    afterStep();
-  }
-  sequence.fetch_add(1);
+  sequence.fetch_add(StepToNextOdd(sequence.load()));
   afterStep();
 
   // Plain stores in effect (relaxed), ordered for readers only by the counter.
