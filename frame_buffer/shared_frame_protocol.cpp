@@ -61,6 +61,80 @@ class PublishWait {
   bool started_ = false;
 };
 
+// Writers take turns, so a counter that a writer finds odd was left by one that died: the
+// next odd value goes straight over it, with no even value between over what it wrote.
+std::uint64_t StepToNextOdd(std::uint64_t sequence) { return (sequence & 1u) ? 2 : 1; }
+
+// The steps of a reset and of a publish, with a call after each store: nothing in the
+// product (inlined away), a reader in tests.
+struct NoStepHook {
+  void operator()() const {}
+};
+
+template <typename AfterStep>
+void ResetSteps(std::uint8_t* view, AfterStep afterStep) {
+  SharedFrameHeader& header = HeaderOf(view);
+  auto sequence = Atomic(header.sequence);
+  // Odd for the whole reset, as during a publish. It ends at 0 all the same: a reader that
+  // loaded 0 before the reset began read a file that no writer of ours had published into,
+  // and that file's magic (new) or stamp (reset) ended the read before it loaded the counter.
+  sequence.fetch_add(StepToNextOdd(sequence.load()));
+  afterStep();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  constexpr std::size_t firstZeroed = offsetof(SharedFrameHeader, activeSlot);
+  std::memset(view + firstZeroed, 0, SharedFrameFileBytes - firstZeroed);
+  afterStep();
+  // The stamp is zero before the magic can make a foreign file look like ours.
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  header.magic = SharedFrameMagic;
+  afterStep();
+  header.version = SharedFrameVersion;
+  afterStep();
+  header.width = 1280;
+  afterStep();
+  header.height = 720;
+  afterStep();
+  header.stride = 1280;
+  afterStep();
+  header.frameBytes = Nv12FrameBytes(1280, 720);
+  afterStep();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  sequence.store(0);
+  afterStep();
+}
+
+template <typename AfterStep>
+void PublishSteps(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes, std::uint32_t width,
+                  std::uint32_t height, TickSource tick, AfterStep afterStep) {
+  SharedFrameHeader& header = HeaderOf(view);
+  auto sequence = Atomic(header.sequence);
+  sequence.fetch_add(StepToNextOdd(sequence.load()));
+  afterStep();
+
+  // Plain stores in effect (relaxed), ordered for readers only by the counter.
+  Atomic(header.width).store(width, std::memory_order_relaxed);
+  afterStep();
+  Atomic(header.height).store(height, std::memory_order_relaxed);
+  afterStep();
+  Atomic(header.stride).store(width, std::memory_order_relaxed);
+  afterStep();
+  Atomic(header.frameBytes).store(bytes, std::memory_order_relaxed);
+  afterStep();
+
+  const std::uint32_t target = Atomic(header.activeSlot).load() == 0 ? 1u : 0u;
+  std::memcpy(SlotOf(view, target), data, bytes);
+  afterStep();
+
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  Atomic(header.activeSlot).store(target);
+  afterStep();
+  Atomic(header.timestampMs).store(tick());
+  afterStep();
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  sequence.fetch_add(1);
+  afterStep();
+}
+
 }  // namespace
 
 bool HasSharedFrameMagic(const std::uint8_t* view) {
@@ -74,42 +148,21 @@ bool IsSharedFrameHeaderValid(const std::uint8_t* view) {
          HasValidSizeFields(header.width, header.height, header.stride, header.frameBytes);
 }
 
-void ResetSharedFrameBuffer(std::uint8_t* view) {
-  constexpr std::size_t firstZeroed = offsetof(SharedFrameHeader, sequence);
-  std::memset(view + firstZeroed, 0, SharedFrameFileBytes - firstZeroed);
-  SharedFrameHeader& header = HeaderOf(view);
-  header.magic = SharedFrameMagic;
-  header.version = SharedFrameVersion;
-  header.width = 1280;
-  header.height = 720;
-  header.stride = 1280;
-  header.frameBytes = Nv12FrameBytes(1280, 720);
+void ResetSharedFrameBuffer(std::uint8_t* view) { ResetSteps(view, NoStepHook{}); }
+
+void ResetSharedFrameBufferForTesting(std::uint8_t* view, SharedFrameStepHook hook) {
+  ResetSteps(view, [hook] { hook.afterStep(hook.context); });
 }
 
 void PublishSharedFrame(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
                         std::uint32_t width, std::uint32_t height, TickSource tick) {
-  SharedFrameHeader& header = HeaderOf(view);
-  auto sequence = Atomic(header.sequence);
-  // A writer that died mid-publish left the counter odd: make it even first.
-  if (sequence.load() & 1u) {
-    sequence.fetch_add(1);
-  }
-  sequence.fetch_add(1);
+  PublishSteps(view, data, bytes, width, height, tick, NoStepHook{});
+}
 
-  // Plain stores in effect (relaxed), ordered for readers only by the counter.
-  Atomic(header.width).store(width, std::memory_order_relaxed);
-  Atomic(header.height).store(height, std::memory_order_relaxed);
-  Atomic(header.stride).store(width, std::memory_order_relaxed);
-  Atomic(header.frameBytes).store(bytes, std::memory_order_relaxed);
-
-  const std::uint32_t target = Atomic(header.activeSlot).load() == 0 ? 1u : 0u;
-  std::memcpy(SlotOf(view, target), data, bytes);
-
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  Atomic(header.activeSlot).store(target);
-  Atomic(header.timestampMs).store(tick());
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  sequence.fetch_add(1);
+void PublishSharedFrameForTesting(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
+                                  std::uint32_t width, std::uint32_t height, TickSource tick,
+                                  SharedFrameStepHook hook) {
+  PublishSteps(view, data, bytes, width, height, tick, [hook] { hook.afterStep(hook.context); });
 }
 
 bool IsSharedFrameFresh(const std::uint8_t* view, TickSource tick) {

@@ -18,13 +18,26 @@ inline constexpr std::uint64_t SharedFramePublishWaitNs = 1000000;
 bool HasSharedFrameMagic(const std::uint8_t* view);
 // All five conditions: magic, version and the size rule.
 bool IsSharedFrameHeaderValid(const std::uint8_t* view);
-// Zeroes bytes 24 to the end and writes the header of an empty 1280x720 frame.
+// Zeroes bytes 24 to the end and writes the header of an empty 1280x720 frame; the counter
+// stays odd until the rest is done and ends at 0.
 void ResetSharedFrameBuffer(std::uint8_t* view);
 
 // Writer side, for arguments already checked by the caller: (width, height) is one of the
-// two sizes and bytes == width * height * 3 / 2.
+// two sizes and bytes == width * height * 3 / 2. The counter goes to the next odd value
+// (7 -> 9 over a dead writer's), then one more at the end.
 void PublishSharedFrame(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
                         std::uint32_t width, std::uint32_t height, TickSource tick);
+
+// Called after each store of a publish or a reset, so that a test can read the file between
+// any two of them.
+struct SharedFrameStepHook {
+  void (*afterStep)(void* context);
+  void* context;
+};
+void PublishSharedFrameForTesting(std::uint8_t* view, const std::uint8_t* data, std::uint32_t bytes,
+                                  std::uint32_t width, std::uint32_t height, TickSource tick,
+                                  SharedFrameStepHook hook);
+void ResetSharedFrameBufferForTesting(std::uint8_t* view, SharedFrameStepHook hook);
 
 // Reader side, first step: the stamp is positive and at most 2000 ms old (unsigned
 // difference, so a stamp in the future is stale too).

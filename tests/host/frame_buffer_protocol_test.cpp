@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -108,22 +109,127 @@ TEST(SharedFrameProtocol, PublishesAlternateSlotsAndCountTwoPerFrame) {
   EXPECT_EQ(1080u, recorder.height);
 }
 
-std::uint64_t g_sequenceSeenByTick = 0;
-std::uint8_t* g_viewForTick = nullptr;
-std::uint64_t SequenceRecordingTick() {
-  g_sequenceSeenByTick = reinterpret_cast<SharedFrameHeader*>(g_viewForTick)->sequence;
-  return g_now;
+// A reader run between any two stores of a publish or a reset. Every picture in a slot is
+// filled with one byte that names its size (see PictureSize), so a copy it accepts must be one
+// value throughout and of the size that value names: a 1280x720 cut of a 1920x1080 picture
+// or a half-reset slot fails. It also records the counter at each step.
+struct StepReader {
+  SharedFrameHeader* header = nullptr;
+  bool checkMagicAndStamp = true;  // false: a reader that passed both before the steps began
+  SharedFrameReadState state;
+  std::vector<std::uint8_t> copy = std::vector<std::uint8_t>(SharedFrameSlotBytes);
+  std::uint32_t width = 0, height = 0;
+  std::vector<std::uint64_t> sequences;
+  int accepted = 0;
+  int wrong = 0;
+
+  static constexpr std::uint8_t Value1080p = 0x10;
+  static constexpr std::uint8_t Value720p = 0x72;  // 0 too: the empty frame of a reset
+  static bool PictureSize(std::uint8_t value, std::uint32_t width, std::uint32_t height) {
+    return value == Value1080p ? width == 1920 && height == 1080 : width == 1280 && height == 720;
+  }
+
+  static void Copy(void* context, const std::uint8_t* frame, std::uint32_t width, std::uint32_t height) {
+    auto* self = static_cast<StepReader*>(context);
+    std::memcpy(self->copy.data(), frame, Nv12FrameBytes(width, height));
+    self->width = width;
+    self->height = height;
+  }
+  static void AfterStep(void* context) {
+    auto* self = static_cast<StepReader*>(context);
+    self->sequences.push_back(self->header->sequence);
+    const std::uint8_t* view = reinterpret_cast<const std::uint8_t*>(self->header);
+    const SharedFrameCopy sink{&StepReader::Copy, self};
+    const bool read = self->checkMagicAndStamp ? ReadSharedFrame(view, &TestTick, sink, self->state)
+                                               : ReadConsistentSharedFrame(view, sink, self->state);
+    if (!read) return;
+    ++self->accepted;
+    const std::size_t bytes = Nv12FrameBytes(self->width, self->height);
+    const bool whole = std::memcmp(self->copy.data(), self->copy.data() + 1, bytes - 1) == 0;
+    if (!whole || !PictureSize(self->copy[0], self->width, self->height)) ++self->wrong;
+  }
+  SharedFrameStepHook Hook() { return {&StepReader::AfterStep, this}; }
+};
+
+// A writer that died right after its size fields: the counter odd over the new sizes, the
+// active slot still that of the older picture.
+void DieAfterSizeFields(SharedFrameHeader& h, std::uint64_t sequence, std::uint32_t width, std::uint32_t height) {
+  h.sequence = sequence;
+  h.width = width;
+  h.height = height;
+  h.stride = width;
+  h.frameBytes = Nv12FrameBytes(width, height);
 }
 
-TEST(SharedFrameProtocol, OddCounterIsEvenedBeforeThePublish) {
-  MappedFile file = ResetFile();
-  file.header().sequence = 7;
-  g_viewForTick = file.view();
-  const auto frame = Frame(1280, 720, 1);
-  PublishSharedFrame(file.view(), frame.data(), static_cast<std::uint32_t>(frame.size()), 1280, 720,
-                     &SequenceRecordingTick);
-  EXPECT_EQ(9u, g_sequenceSeenByTick);  // odd while writing
-  EXPECT_EQ(10u, file.header().sequence);
+TEST(SharedFrameProtocol, PublishShowsAnEvenCounterOnlyOverAWholePicture) {
+  struct Case {
+    const char* name;
+    std::uint64_t deadWriterSequence;  // 0: the last publish completed (counter 2)
+    std::uint64_t whileWriting;
+    std::uint64_t atTheEnd;
+  } cases[] = {
+      {"even counter", 0, 3, 4},
+      // Straight to the next odd value: never even over the dead writer's size fields.
+      {"odd counter of a dead writer", 7, 9, 10},
+  };
+  for (const Case& c : cases) {
+    MappedFile file = ResetFile();
+    Publish(file, Frame(1920, 1080, StepReader::Value1080p), 1920, 1080);  // slot 1
+    if (c.deadWriterSequence != 0) DieAfterSizeFields(file.header(), c.deadWriterSequence, 1280, 720);
+
+    StepReader reader;
+    reader.header = &file.header();
+    const auto frame = Frame(1280, 720, StepReader::Value720p);
+    PublishSharedFrameForTesting(file.view(), frame.data(), static_cast<std::uint32_t>(frame.size()), 1280, 720,
+                                 &TestTick, reader.Hook());
+
+    ASSERT_FALSE(reader.sequences.empty()) << c.name;
+    std::vector<std::uint64_t> expected(reader.sequences.size(), c.whileWriting);
+    expected.back() = c.atTheEnd;
+    EXPECT_EQ(expected, reader.sequences) << c.name;
+    EXPECT_EQ(0, reader.wrong) << c.name;
+    EXPECT_EQ(1, reader.accepted) << c.name;  // the new picture, once the publish ended
+    EXPECT_EQ(1280u, reader.width) << c.name;
+  }
+}
+
+TEST(SharedFrameProtocol, ResetShowsAnEvenCounterOnlyOverTheWholeResetFile) {
+  struct Case {
+    const char* name;
+    void (*prepare)(MappedFile&);
+    std::uint64_t whileResetting;
+  } cases[] = {
+      {"new file", [](MappedFile& f) { std::fill(f.bytes.begin(), f.bytes.end(), 0); }, 1},
+      {"torn by a dead writer",
+       [](MappedFile& f) {
+         Publish(f, Frame(1920, 1080, StepReader::Value1080p), 1920, 1080);
+         DieAfterSizeFields(f.header(), 3, 1280, 1080);
+       },
+       5},
+      {"stride of another program",
+       [](MappedFile& f) {
+         Publish(f, Frame(1920, 1080, StepReader::Value1080p), 1920, 1080);
+         f.header().stride = 2048;
+       },
+       3},
+  };
+  for (const Case& c : cases) {
+    MappedFile file = ResetFile();
+    c.prepare(file);
+    ASSERT_FALSE(IsSharedFrameHeaderValid(file.view())) << c.name;
+
+    StepReader reader;
+    reader.header = &file.header();
+    reader.checkMagicAndStamp = false;  // the reset zeroes the stamp; the counter must hold alone
+    ResetSharedFrameBufferForTesting(file.view(), reader.Hook());
+
+    ASSERT_FALSE(reader.sequences.empty()) << c.name;
+    std::vector<std::uint64_t> expected(reader.sequences.size(), c.whileResetting);
+    expected.back() = 0;
+    EXPECT_EQ(expected, reader.sequences) << c.name;
+    EXPECT_EQ(0, reader.wrong) << c.name;
+    EXPECT_LE(reader.accepted, 1) << c.name;  // at most the empty frame, at the end
+  }
 }
 
 TEST(SharedFrameProtocol, SmallerFrameLeavesTheRestOfTheSlot) {

@@ -12,8 +12,8 @@
 namespace {
 
 struct Rights {
-  ACCESS_MASK folder = 0;
-  ACCESS_MASK file = 0;  // what a new file inherits
+  ACCESS_MASK folder = 0;  // on the object itself (the folder, or a file's own DACL)
+  ACCESS_MASK file = 0;    // what a new file inherits
 };
 
 // Allowed entries only (any other kind fails the test); generic rights mapped as for files.
@@ -68,6 +68,9 @@ TEST(ProductFolder, DescriptorGrantsEachAccountWhatItNeedsAndNoMore) {
       {"Everyone", WinWorldSid, 0, 0},
       {"Authenticated Users", WinAuthenticatedUserSid, 0, 0},
       {"creator owner", WinCreatorOwnerSid, 0, 0},
+      // Whoever created the folder or a file: what interactive users get, so none of the
+      // owner's implicit READ_CONTROL and WRITE_DAC, and no WRITE_OWNER.
+      {"owner rights", WinCreatorOwnerRightsSid, FILE_ADD_FILE, FILE_GENERIC_READ | FILE_GENERIC_WRITE},
   };
   for (const Case& c : cases) {
     const Rights rights = RightsOf(dacl, c.sid);
@@ -88,6 +91,19 @@ TEST(ProductFolder, CreatesAMissingFolderWithTheDescriptorAndLeavesAnExistingOne
   EXPECT_EQ(DaclTextOf(ProductFolderSddl), recorder.creations()[0].dacl);
   if (KeepsFolderSecurity(parent / L"probe")) {
     EXPECT_EQ(AceText(DaclTextOf(ProductFolderSddl)), AceText(StoredDaclText(folder)));
+    // A new file inherits the owner's entry as it is written (not turned into its creator's
+    // account): its creator may read and write it, and not change who else may.
+    const std::wstring created = folder + L"\\new.bin";
+    HANDLE file = CreateFileW(created.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, file);
+    CloseHandle(file);
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR stored = nullptr;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              GetNamedSecurityInfoW(created.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    &dacl, nullptr, &stored));
+    EXPECT_EQ(FILE_GENERIC_READ | FILE_GENERIC_WRITE, RightsOf(dacl, WinCreatorOwnerRightsSid).folder);
+    LocalFree(stored);
   }
 
   // There already, as a folder or as anything else: S_FALSE, and the caller decides.
