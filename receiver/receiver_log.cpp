@@ -7,12 +7,16 @@
 
 namespace {
 
+// This run's count against the bound, reset with the log. UI thread only, as every log line.
+LogSizeBound logSize;
+
 // Text mode: each line feed is stored as CR LF. The C runtime opens with deny-none sharing.
-void WriteLogText(std::ios_base::openmode mode, std::wstring_view text) {
+// False when the file could not be opened, so nothing reached it.
+bool WriteLogBytes(std::ios_base::openmode mode, const std::string& bytes) {
   std::ofstream file(std::filesystem::path(LogFilePath()), mode);
-  if (!file.is_open()) return;
-  const std::string bytes = EncodeLogText(text);
+  if (!file.is_open()) return false;
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return true;
 }
 
 }  // namespace
@@ -27,12 +31,18 @@ std::wstring LogFilePath() {
 void ResetReceiverLog() {
   std::wstring header = LogHeaderLine;
   header += L'\n';
-  WriteLogText(std::ios_base::out | std::ios_base::trunc, header);
+  const std::string bytes = EncodeLogText(header);
+  WriteLogBytes(std::ios_base::out | std::ios_base::trunc, bytes);
+  logSize.Restart(StoredLogSize(bytes));
 }
 
 void WriteLog(std::wstring_view message, HRESULT hr) {
   SYSTEMTIME now = {};
   GetLocalTime(&now);
   const LogClock clock{now.wHour, now.wMinute, now.wSecond};
-  WriteLogText(std::ios_base::out | std::ios_base::app, FormatLogLine(clock, message, hr));
+  std::string bytes = EncodeLogText(FormatLogLine(clock, message, hr));
+  const LogSizeBound::Verdict verdict = logSize.Judge(StoredLogSize(bytes));
+  if (verdict == LogSizeBound::Verdict::Nothing) return;
+  if (verdict == LogSizeBound::Verdict::LimitLine) bytes = EncodeLogText(FormatLogLine(clock, LogLimitMessage, S_OK));
+  if (WriteLogBytes(std::ios_base::out | std::ios_base::app, bytes)) logSize.Record(verdict, StoredLogSize(bytes));
 }

@@ -117,6 +117,31 @@ std::string EncodeLogText(std::wstring_view text) {
   return out;
 }
 
+std::uint64_t StoredLogSize(std::string_view encoded) {
+  std::uint64_t size = encoded.size();
+  for (const char c : encoded) size += c == '\n' ? 1 : 0;
+  return size;
+}
+
+void LogSizeBound::Restart(std::uint64_t headerBytes) {
+  stored_ = headerBytes;
+  full_ = false;
+}
+
+LogSizeBound::Verdict LogSizeBound::Judge(std::uint64_t lineBytes) const {
+  // The limit line's time stamp always has eight characters, so its size is fixed.
+  static const std::uint64_t limitLineBytes = StoredLogSize(EncodeLogText(FormatLogLine({}, LogLimitMessage, S_OK)));
+  if (full_) return Verdict::Nothing;
+  if (stored_ + limitLineBytes <= limit_ && lineBytes <= limit_ - stored_ - limitLineBytes) return Verdict::Line;
+  return Verdict::LimitLine;
+}
+
+void LogSizeBound::Record(Verdict verdict, std::uint64_t storedBytes) {
+  if (verdict == Verdict::Nothing) return;
+  stored_ += storedBytes;
+  full_ = verdict == Verdict::LimitLine;
+}
+
 std::wstring FormatErrorBoxText(std::wstring_view text, HRESULT hr) {
   std::wstring tail = L"\n\nHRESULT: 0x";
   AppendHex8(tail, hr);

@@ -1,6 +1,8 @@
 #pragma once
-// The receiver log's line form and the error box text, without any file or window.
+// The receiver log's line form, its size bound and the error box text, without any file or
+// window.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -32,6 +34,42 @@ std::wstring FormatPageTextForLog(std::wstring_view text);
 // "C" locale has no byte for most of them, and UTF-8 keeps the log readable and lossless).
 // Unpaired surrogates become U+FFFD.
 std::string EncodeLogText(std::wstring_view text);
+
+// The bytes that an encoded log text takes in the file: each line feed is stored as CR LF.
+std::uint64_t StoredLogSize(std::string_view encoded);
+
+// One run's log holds at most this many bytes as stored. Start-up, its navigation, "ready"
+// and the first frame write about 1 KB, and a busy hour of reloads, usage changes, captures
+// and layouts some 15 KB more, so only a page that floods the receiver gets near the bound;
+// some 300 of the longest page lines (about 3 KB each) still fit, and the file stays small
+// beside any disk and opens in any editor.
+inline constexpr std::uint64_t LogSizeLimit = 1024 * 1024;
+
+// The last line of a log that reached its bound.
+inline constexpr wchar_t LogLimitMessage[] = L"Log size limit reached; later lines are left out";
+
+// Keeps one run's log within its bound. A line is stored while room for the limit line stays
+// after it; the first one that does not fit is replaced by the limit line, and after that
+// nothing is stored until the log is recreated. Only lines that reached the file are counted.
+class LogSizeBound {
+ public:
+  enum class Verdict { Line, LimitLine, Nothing };
+
+  // `limit` must hold the header and the limit line.
+  explicit LogSizeBound(std::uint64_t limit = LogSizeLimit) : limit_(limit) {}
+
+  // A recreated log holding its header of `headerBytes`.
+  void Restart(std::uint64_t headerBytes);
+  // What to store for a next line of `lineBytes`.
+  Verdict Judge(std::uint64_t lineBytes) const;
+  // The file took what `Judge` gave: `storedBytes` of the line or of the limit line.
+  void Record(Verdict verdict, std::uint64_t storedBytes);
+
+ private:
+  std::uint64_t limit_;
+  std::uint64_t stored_ = 0;
+  bool full_ = false;
+};
 
 // The box holds at most this many characters with its terminating zero.
 inline constexpr std::size_t ErrorBoxTextCapacity = 256;

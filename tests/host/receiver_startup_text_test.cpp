@@ -2,6 +2,7 @@
 // line and the client query.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "receiver/client_query.h"
@@ -73,6 +74,35 @@ TEST(ReceiverLogLine, LongPageTextIsCutWithItsLength) {
   pair += static_cast<wchar_t>(0xD83D);
   pair += static_cast<wchar_t>(0xDE00);
   EXPECT_EQ(FormatPageTextForLog(pair), std::wstring(511, L'a') + L"... (513 characters)");
+}
+
+TEST(ReceiverLogSize, CountsBytesAsStoredWithCrLf) {
+  EXPECT_EQ(StoredLogSize(""), 0u);
+  EXPECT_EQ(StoredLogSize("abc\n"), 5u);
+  EXPECT_EQ(StoredLogSize(EncodeLogText(L"\u20ac\n\n")), 7u);
+}
+
+TEST(ReceiverLogSize, LimitLineReplacesTheFirstLineThatLeavesNoRoomForItThenNothing) {
+  using Verdict = LogSizeBound::Verdict;
+  const std::uint64_t limitLine = StoredLogSize(EncodeLogText(FormatLogLine({}, LogLimitMessage, S_OK)));
+  ASSERT_EQ(limitLine, 60u);
+  LogSizeBound bound(1000);
+  bound.Restart(21);
+  // A line that leaves exactly the limit line's room still goes in.
+  const std::uint64_t room = 1000 - 21 - limitLine;
+  EXPECT_EQ(bound.Judge(room), Verdict::Line);
+  EXPECT_EQ(bound.Judge(room + 1), Verdict::LimitLine);
+  bound.Record(Verdict::Line, 100);
+  EXPECT_EQ(bound.Judge(room - 100), Verdict::Line);
+  EXPECT_EQ(bound.Judge(room - 99), Verdict::LimitLine);
+  bound.Record(Verdict::LimitLine, limitLine);
+  // Nothing after the limit line, even a line that would fit in the room it left.
+  EXPECT_EQ(bound.Judge(10), Verdict::Nothing);
+  // A recreated log has the whole bound again; a huge line neither wraps the count nor slips
+  // through.
+  bound.Restart(21);
+  EXPECT_EQ(bound.Judge(~std::uint64_t{0}), Verdict::LimitLine);
+  EXPECT_EQ(bound.Judge(room), Verdict::Line);
 }
 
 TEST(ReceiverErrorBox, ShowsTextEmptyLineAndEightDigitHresult) {

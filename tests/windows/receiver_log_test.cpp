@@ -10,6 +10,7 @@
 
 #include "receiver/installation_id.h"
 #include "receiver/receiver_log.h"
+#include "receiver/receiver_log_format.h"
 #include "tests/windows/test_folder.h"
 
 namespace {
@@ -76,6 +77,28 @@ TEST_F(ReceiverLogTest, AnotherReaderDoesNotStopTheLog) {
   WriteLog(L"while read", S_OK);
   CloseHandle(reader);
   EXPECT_NE(ReadBytes(log).find("  while read\r\n"), std::string::npos);
+}
+
+TEST_F(ReceiverLogTest, ARunStopsAtTheBoundWithOneLimitLineAndTheNextResetStartsAfresh) {
+  ResetReceiverLog();
+  WriteLog(L"Receiver starting", S_OK);
+  // Escapes and characters beyond ASCII: the bound counts the bytes as stored, not characters.
+  const std::wstring line = L"Web message: " + FormatPageTextForLog(std::wstring(200, L'\x1b') + std::wstring(400, L'\u20ac'));
+  const std::size_t lineBytes = EncodeLogText(line).size() + 12;
+  for (std::size_t written = 0; written < LogSizeLimit + 10 * lineBytes; written += lineBytes) WriteLog(line, S_OK);
+  WriteLog(L"later", S_OK);
+
+  const std::string bytes = ReadBytes(log);
+  EXPECT_LE(bytes.size(), LogSizeLimit);
+  EXPECT_GT(bytes.size(), LogSizeLimit - lineBytes - 60) << "the bound was not used up";
+  EXPECT_TRUE(std::regex_match(bytes.substr(0, 50), std::regex("Vireta receiver log\r\n\\d\\d:\\d\\d:\\d\\d  Receiver starting\r\n")));
+  const std::string limitLine = "  Log size limit reached; later lines are left out\r\n";
+  EXPECT_EQ(bytes.find(limitLine), bytes.size() - limitLine.size());
+  EXPECT_EQ(bytes.find("  later\r\n"), std::string::npos);
+
+  ResetReceiverLog();
+  WriteLog(L"next run", S_OK);
+  EXPECT_TRUE(std::regex_match(ReadBytes(log), std::regex("Vireta receiver log\r\n\\d\\d:\\d\\d:\\d\\d  next run\r\n")));
 }
 
 TEST(ReceiverLogPath, TooLongTemporaryFolderGivesTheBareFileName) {
