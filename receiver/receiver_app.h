@@ -61,9 +61,21 @@ class ReceiverApp {
   HRESULT OnEnvironmentCreated(HRESULT result, ICoreWebView2Environment* createdEnvironment);
   HRESULT OnControllerCreated(HRESULT result, ICoreWebView2Controller* createdController);
   void PollUsage();
+  // Whether an address is of the receiver page's origin: the page it navigated to, or the
+  // built-in page.
+  bool IsReceiverPageSource(std::wstring_view source) const;
   // True for a message of the page the receiver navigated to; any other is logged (once per
   // navigation and origin) and ignored.
   bool IsFromReceiverPage(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // The control shows this address: another origin forgets the page's "ready", so only a
+  // document of the own origin that says it again hears of camera usage.
+  void NoteShownSource(std::wstring_view source);
+  // S_OK while the control shows a document of the receiver page's origin; else E_POINTER
+  // without a browser, the failure of get_Source, or E_ACCESSDENIED for another origin.
+  // Every post to the page is made only after it answered S_OK.
+  HRESULT CheckReceiverPageShown();
+  // PostWebMessageAsJson to the receiver's own page only; else the check's failure.
+  HRESULT PostJsonToReceiverPage(const wchar_t* json);
   HRESULT OnReadyMessage();
   HRESULT OnSnapshotMessage();
   HRESULT OnQualityMessage(std::wstring_view value);
@@ -79,7 +91,7 @@ class ReceiverApp {
   std::wstring ignoredOrigin;  // the other origin last logged; cleared by each navigation
   std::uint64_t lastUsageSignalTick = 0;
   bool consumerActive = false;
-  bool pageReady = false;
+  bool pageReady = false;  // a document of the own origin said "ready" and the control has not left it
   EventRegistrationToken webMessageToken = {};
   EventRegistrationToken permissionToken = {};
   EventRegistrationToken navigationToken = {};

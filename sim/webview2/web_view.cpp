@@ -246,7 +246,7 @@ HRESULT WebView::remove_WebMessageReceived(EventRegistrationToken token) {
 
 HRESULT WebView::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
   Record record("call", "PostWebMessageAsJson");
-  record.Text("json", webMessageAsJson);
+  record.Text("json", webMessageAsJson).Text("document", source_);
   if (auto early = session_->Enter("PostWebMessageAsJson")) return session_->Finish(record, *early);
   if (webMessageAsJson == nullptr || !IsJson(webMessageAsJson)) return session_->Finish(record, E_INVALIDARG);
   if (!settings_->webMessageEnabled()) return session_->Finish(record, E_ACCESSDENIED);
@@ -258,7 +258,7 @@ HRESULT WebView::PostWebMessageAsJson(LPCWSTR webMessageAsJson) {
 
 HRESULT WebView::PostWebMessageAsString(LPCWSTR webMessageAsString) {
   Record record("call", "PostWebMessageAsString");
-  record.Text("text", webMessageAsString);
+  record.Text("text", webMessageAsString).Text("document", source_);
   if (auto early = session_->Enter("PostWebMessageAsString")) return session_->Finish(record, *early);
   if (webMessageAsString == nullptr) return session_->Finish(record, E_INVALIDARG);
   if (!settings_->webMessageEnabled()) return session_->Finish(record, E_ACCESSDENIED);
@@ -277,7 +277,7 @@ HRESULT WebView::PostSharedBufferToScript(ICoreWebView2SharedBuffer* sharedBuffe
   } else {
     record.Flag("buffer", sharedBuffer != nullptr);
   }
-  record.Number("access", access).Text("additionalData", additionalDataAsJson);
+  record.Number("access", access).Text("additionalData", additionalDataAsJson).Text("document", source_);
   if (auto early = session_->Enter("PostSharedBufferToScript")) return session_->Finish(record, *early);
   if (buffer == nullptr) return session_->Finish(record, E_INVALIDARG);
   if (access != COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_ONLY && access != COREWEBVIEW2_SHARED_BUFFER_ACCESS_READ_WRITE) {

@@ -178,7 +178,7 @@ chrome.webview.postMessage('done');
                     "  chrome.webview.postMessage(text);\n"
                     "}\n"
                     "</script>")
-        other = 'file://' + os.path.join(folder, 'other.html')  # an origin of its own: file://
+        other = 'file://' + os.path.join(folder, 'other.html')  # an origin of its own: the file
         scenario = ['wait-timeout 40000', 'wait-json "type":"diagnostics"', 'navigate-page ' + other,
                     'wait-file ' + os.path.join(folder, 'done'), 'close']
         with ReceiverRun('--embedded', scenario=scenario, environment=self.bridge.environment()) as run:
@@ -194,7 +194,7 @@ chrome.webview.postMessage('done');
         self.assertEqual(messages[0], ('ready', 'about:blank'))
         self.assertIn(('quality:1080p', other), messages)
         self.assertEqual([line for line in log if 'another origin' in line],
-                         ['Web message from another origin ignored: file://'])
+                         ['Web message from another origin ignored: ' + other])
         self.assertEqual(log.count('Web message: ready'), 1)
         self.assertFalse([line for line in log if line.startswith(('Video quality', 'Snapshot', 'Receiver window'))])
         self.assertEqual(len([r for r in records if r.get('call') == 'PostSharedBufferToScript']), 2)

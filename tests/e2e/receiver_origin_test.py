@@ -1,5 +1,6 @@
 """Only the receiver's own page drives it: a message from a page of another origin (where a
-link or a redirect took the control) is logged once per navigation and otherwise ignored.
+link or a redirect took the control) is logged once per navigation and otherwise ignored, and
+nothing is posted to such a page. Each file page is an origin of its own.
 Scripted mode: the stand-in's page goes elsewhere by itself and posts from there."""
 import os
 import unittest
@@ -23,6 +24,9 @@ class OtherOriginTest(unittest.TestCase):
             ('--url=https://a.test/receiver', 'https://a.test:8443/receiver', 'https://a.test:8443'),
             ('--url=https://a.test/receiver', 'data:text/html,hello', 'null'),
             ('--embedded', 'https://a.test/', 'https://a.test'),
+            # Every file is a page of its own.
+            ('--url=file:///C:/Vireta/receiver.html', 'file:///C:/Users/u/Downloads/evil.html',
+             'file:///C:/Users/u/Downloads/evil.html'),
         ]
         for tail, elsewhere, origin in cases:
             # The own page first, then the same page elsewhere; a reload is a new navigation.
@@ -46,18 +50,26 @@ class OtherOriginTest(unittest.TestCase):
                 # Ignored without being read: even the non-string message answers S_OK.
                 self.assertEqual([result for _, result in message_results(run)], [OK] * (len(REQUESTS) + 2))
                 sources = [r['source'] for r in run.transcript() if r.get('event') == 'WebMessageReceived']
-                own = 'about:blank' if tail == '--embedded' else 'https://a.test/receiver?clientVersion=0.1.3'
+                own = 'about:blank' if tail == '--embedded' else tail[len('--url='):] + '?clientVersion=0.1.3'
                 self.assertEqual(sources, [own] + [elsewhere] * (len(REQUESTS) + 1))
+                posts = [c for c in run.calls() if c['call'].startswith('Post')]
+                self.assertEqual({c['document'] for c in posts}, {own})
 
     def test_the_own_origin_on_another_path_is_obeyed(self):
-        scenario = ['wait-timeout 30000', 'navigate-page https://A.test:443/other?x=1', 'post-string ready',
-                    'wait-json "type":"diagnostics"', 'post-string quality:1080p', 'close']
-        with ReceiverRun(tail='--url=https://a.test/receiver', scenario=scenario) as run:
-            self.assertEqual(run.wait(), 0)
-            self.assertEqual(len(run.calls('PostSharedBufferToScript')), 2)
-            with open(os.path.join(run.program_data, 'Vireta', 'video-quality.txt'), 'rb') as f:
-                self.assertEqual(f.read(), b'1080p')
-            self.assertFalse([line for line in run.log_messages() if 'another origin' in line])
+        cases = [
+            ('--url=https://a.test/receiver', 'https://A.test:443/other?x=1'),
+            # The own file typed with backslashes and a blank, reported in the browser's form.
+            ('--url="file:///C:\\Vireta\\My Pages\\receiver.html"', 'file:///c:/vireta/My%20Pages/receiver.html#x'),
+        ]
+        for tail, elsewhere in cases:
+            scenario = ['wait-timeout 30000', 'navigate-page ' + elsewhere, 'post-string ready',
+                        'wait-json "type":"diagnostics"', 'post-string quality:1080p', 'close']
+            with self.subTest(tail=tail), ReceiverRun(tail=tail, scenario=scenario) as run:
+                self.assertEqual(run.wait(), 0)
+                self.assertEqual(len(run.calls('PostSharedBufferToScript')), 2)
+                with open(os.path.join(run.program_data, 'Vireta', 'video-quality.txt'), 'rb') as f:
+                    self.assertEqual(f.read(), b'1080p')
+                self.assertFalse([line for line in run.log_messages() if 'another origin' in line])
 
 
 if __name__ == '__main__':

@@ -162,9 +162,12 @@ class PageMessageTest(unittest.TestCase):
                     ('WebMessage.get_Source', None), ('TryGetWebMessageAsString', None),
                     ('QueryInterface', 'ICoreWebView2Environment12'),
                     ('QueryInterface', 'ICoreWebView2_17'),
-                    ('CreateSharedBuffer', None), ('get_Buffer', None), ('PostSharedBufferToScript', None),
-                    ('CreateSharedBuffer', None), ('get_Buffer', None), ('PostSharedBufferToScript', None),
-                    ('PostWebMessageAsJson', None),
+                    # Each post only after the control was seen on the page's own document.
+                    ('CreateSharedBuffer', None), ('get_Buffer', None),
+                    ('get_Source', None), ('PostSharedBufferToScript', None),
+                    ('CreateSharedBuffer', None), ('get_Buffer', None),
+                    ('get_Source', None), ('PostSharedBufferToScript', None),
+                    ('get_Source', None), ('PostWebMessageAsJson', None),
                 ])
                 created = [c for c in calls if c['call'] == 'CreateSharedBuffer']
                 posted = [c for c in calls if c['call'] == 'PostSharedBufferToScript']

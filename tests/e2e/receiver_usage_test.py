@@ -16,6 +16,14 @@ from receiver_run import WINE_RUN, ReceiverRun, windows_path
 ACTIVE = '{"type":"virtual-camera-usage","active":true}'
 INACTIVE = '{"type":"virtual-camera-usage","active":false}'
 SAMPLES = 90  # three seconds at 30 per second
+STARTED = 'Virtual camera consumer started requesting frames'
+STOPPED = 'Virtual camera consumer stopped requesting frames'
+
+
+def frame_server(run, frames, *options):
+    """FrameServerSim pulling `frames` samples from the camera that reads this receiver's buffer."""
+    command = 'set ProgramData=%s&& FrameServerSim.exe --frames %d' % (run.variables['ProgramData'], frames)
+    return [WINE_RUN, 'cmd', '/c', ' '.join((command,) + options)]
 
 
 class CameraUsageTest(unittest.TestCase):
@@ -53,12 +61,11 @@ class CameraUsageTest(unittest.TestCase):
         with ReceiverRun(tail='--embedded', scenario=scenario) as run:
             self.wait_for_log(run, 'System diagnostics posted to script')
             video = os.path.join(self.folder, 'samples.y4m')
-            command = 'set ProgramData=%s&& FrameServerSim.exe --frames %d --y4m %s' % (
-                run.variables['ProgramData'], SAMPLES, windows_path(video))
-            result = subprocess.run([WINE_RUN, 'cmd', '/c', command], capture_output=True, timeout=120)
+            result = subprocess.run(frame_server(run, SAMPLES, '--y4m', windows_path(video)), capture_output=True,
+                                    timeout=120)
             stopped_pulling = time.monotonic()
             self.assertEqual(result.returncode, 0, result.stderr.decode(errors='replace'))
-            stopped_reported = self.wait_for_log(run, 'Virtual camera consumer stopped requesting frames')
+            stopped_reported = self.wait_for_log(run, STOPPED)
             self.assertEqual(run.wait(), 0)
 
             # The samples: the test pattern until the first frame was published, then the
@@ -85,9 +92,51 @@ class CameraUsageTest(unittest.TestCase):
             second = [i for i, j in enumerate(jsons) if '"diagnostics"' in j][1]
             self.assertEqual(jsons[second + 1], ACTIVE)
             log = run.log_messages(usage=True)
-            self.assertEqual([line for line in log if line.startswith('Virtual camera consumer')],
-                             ['Virtual camera consumer started requesting frames',
-                              'Virtual camera consumer stopped requesting frames'])
+            self.assertEqual([line for line in log if line.startswith('Virtual camera consumer')], [STARTED, STOPPED])
+
+    def test_only_the_own_page_hears_of_the_consumer_and_only_after_it_said_ready(self):
+        own = 'https://a.test/receiver?clientVersion=0.1.3'
+        left = os.path.join(self.folder, 'left')
+        active_again = os.path.join(self.folder, 'active-again')
+        scenario = [
+            'wait-timeout 60000',
+            'post-string ready',
+            'wait-json "type":"diagnostics"',
+            'navigate-page https://evil.test/',
+            'wait-file ' + left,  # a consumer started and stopped meanwhile
+            'navigate-page ' + own,
+            'wait-file ' + active_again,  # a consumer started before this document said "ready"
+            'post-string ready',
+            'wait-json "type":"diagnostics"',
+            'wait-json ' + ACTIVE,
+            'close',
+        ]
+        with ReceiverRun(tail='--url=https://a.test/receiver', scenario=scenario) as run:
+            self.assertTrue(run.wait_for_transcript(lambda r: r.get('page') == 'navigate'))
+            result = subprocess.run(frame_server(run, 30), capture_output=True, timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr.decode(errors='replace'))
+            self.wait_for_log(run, STOPPED)
+            open(left, 'w').close()
+
+            self.assertTrue(run.wait_for_transcript(lambda r: r.get('page') == 'navigate' and r['uri'] == own))
+            second = subprocess.Popen(frame_server(run, 90), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            self.addCleanup(second.wait, 120)
+            end = time.monotonic() + 30
+            while run.log_messages(usage=True).count(STARTED) < 2 and time.monotonic() < end:
+                time.sleep(0.05)
+            open(active_again, 'w').close()
+            self.assertEqual(run.wait(), 0)
+            self.assertEqual(second.wait(timeout=120), 0)
+
+            usage_lines = [line for line in run.log_messages(usage=True) if line.startswith('Virtual camera consumer')]
+            self.assertEqual(usage_lines[:3], [STARTED, STOPPED, STARTED])
+            posts = [c for c in run.calls() if c['call'] in ('PostWebMessageAsJson', 'PostSharedBufferToScript')]
+            self.assertEqual(sorted({c['document'] for c in posts}), [own], posts)
+            jsons = [c['json'] for c in posts if 'json' in c]
+            # The second document hears of the consumer right behind its own diagnostics only.
+            self.assertEqual([j for j in jsons if '"virtual-camera-usage"' in j], [ACTIVE])
+            self.assertTrue(jsons[-2].startswith('{"type":"diagnostics"'), jsons)
+            self.assertEqual(jsons[-1], ACTIVE)
 
 
 if __name__ == '__main__':
