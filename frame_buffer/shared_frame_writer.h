@@ -6,7 +6,7 @@
 #include "common/hresult.h"
 #include "frame_buffer/shared_frame_protocol.h"
 
-// How long a writer waits for its turn: some 60 times the longest publish (0.1 to 0.3 ms for
+// How long a writer waits for its turn: over 60 times the longest publish (0.1 to 0.3 ms for
 // 1920 x 1080), so a holder that is only descheduled for a scheduler tick still gets through,
 // and less than one frame interval at 30 frames per second.
 inline constexpr DWORD SharedFrameTurnWaitMs = 20;
