@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "common/hresult.h"
 #include "common/product_folder.h"
 #include "common/product_paths.h"
 #include "frame_buffer/mapped_file_close.h"
@@ -18,16 +17,48 @@ HRESULT LastErrorResult() { return HresultFromWin32(GetLastError()); }
 // holder's handle closes, a killed process's included.
 constexpr DWORD PublishLockOffsetHigh = 0x40000000;
 
-template <typename Step>
-HRESULT WithPublishLock(HANDLE file, Step step) {
+OVERLAPPED TurnRange() {
   OVERLAPPED range = {};
   range.OffsetHigh = PublishLockOffsetHigh;
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &range)) {
-    return LastErrorResult();
+  return range;
+}
+
+std::int64_t PerformanceCount() {
+  LARGE_INTEGER count{};
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
+
+// The file handle is not overlapped, so a waiting LockFileEx would block without bound: the
+// lock is tried without waiting until the deadline, yielding in between. The deadline is
+// measured on the performance counter; the tick count and Sleep(1) step in about 15.6 ms on
+// Windows, too coarse for the bound.
+HRESULT TakeTurn(HANDLE file, bool& waitRanOut) {
+  const std::int64_t start = PerformanceCount();
+  LARGE_INTEGER frequency{};
+  QueryPerformanceFrequency(&frequency);
+  const std::int64_t wait = frequency.QuadPart * SharedFrameTurnWaitMs / 1000;
+  for (;;) {
+    OVERLAPPED range = TurnRange();
+    if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &range)) {
+      waitRanOut = false;
+      return S_OK;
+    }
+    const DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION) {
+      return HresultFromWin32(error);
+    }
+    if (waitRanOut || PerformanceCount() - start >= wait) {
+      waitRanOut = true;
+      return SharedFrameTurnTimedOut;
+    }
+    SwitchToThread();
   }
-  step();
+}
+
+void EndTurn(HANDLE file) {
+  OVERLAPPED range = TurnRange();
   UnlockFileEx(file, 0, 1, 0, &range);
-  return S_OK;
 }
 
 }  // namespace
@@ -48,29 +79,36 @@ HRESULT SharedFrameWriter::Open() {
   if (file == INVALID_HANDLE_VALUE) {
     return LastErrorResult();
   }
-
-  hr = S_OK;
-  LARGE_INTEGER size{};
-  size.QuadPart = SharedFrameFileBytes;
-  if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
-    hr = LastErrorResult();
-  } else if ((mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr)) == nullptr) {
-    hr = LastErrorResult();
-  } else if ((view = static_cast<std::uint8_t*>(
-                  MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, SharedFrameFileBytes))) == nullptr) {
-    hr = LastErrorResult();
-  } else {
-    // Under the lock: another writer's publish in progress leaves its size fields torn for a
-    // moment, which must not pass for an invalid header and wipe the file under it.
-    hr = WithPublishLock(file, [this] {
-      if (!IsSharedFrameHeaderValid(view)) {
-        ResetSharedFrameBuffer(view);
-      }
-    });
+  // Under the lock from the length on: an Open that does not get its turn changes nothing, and
+  // another writer's publish in progress leaves its size fields torn for a moment, which must
+  // not pass for an invalid header and wipe the file under it.
+  hr = TakeTurn(file, turnWaitRanOut);
+  if (SUCCEEDED(hr)) {
+    hr = MapAndCheck();
+    EndTurn(file);
   }
   if (FAILED(hr)) {
     Close();
     return hr;
+  }
+  return S_OK;
+}
+
+HRESULT SharedFrameWriter::MapAndCheck() {
+  LARGE_INTEGER size{};
+  size.QuadPart = SharedFrameFileBytes;
+  if (!SetFilePointerEx(file, size, nullptr, FILE_BEGIN) || !SetEndOfFile(file)) {
+    return LastErrorResult();
+  }
+  if ((mapping = CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, 0, nullptr)) == nullptr) {
+    return LastErrorResult();
+  }
+  if ((view = static_cast<std::uint8_t*>(
+           MapViewOfFile(mapping, FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, SharedFrameFileBytes))) == nullptr) {
+    return LastErrorResult();
+  }
+  if (!IsSharedFrameHeaderValid(view)) {
+    ResetSharedFrameBuffer(view);
   }
   return S_OK;
 }
@@ -81,11 +119,17 @@ HRESULT SharedFrameWriter::Publish(const std::uint8_t* data, std::uint32_t bytes
       bytes > SharedFrameSlotBytes) {
     return E_INVALIDARG;
   }
-  const HRESULT hr = Open();
+  HRESULT hr = Open();
   if (FAILED(hr)) {
     return hr;
   }
-  return WithPublishLock(file, [&] { PublishSharedFrame(view, data, bytes, width, height, tick); });
+  hr = TakeTurn(file, turnWaitRanOut);
+  if (FAILED(hr)) {
+    return hr;
+  }
+  PublishSharedFrame(view, data, bytes, width, height, tick);
+  EndTurn(file);
+  return S_OK;
 }
 
 void SharedFrameWriter::Close() {

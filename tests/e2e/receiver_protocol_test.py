@@ -12,9 +12,11 @@ import unittest
 
 from page_frames import SLOT_BYTES, Frame, SharedFrame, converted
 from receiver_run import WINE_RUN, ReceiverRun
+from stuck_publisher import StuckPublisher
 
 SMALL_NV12 = 'NV12:16:8:0:0:0:16:8:0,16;128,16'
 INVALIDARG = '0x80070057'
+TURN_TIMED_OUT = '0x800705B4'
 
 
 def message_results(run):
@@ -304,6 +306,38 @@ class FramePublishingTest(unittest.TestCase):
             self.assertIn('Video quality selected: 1080p', protocol_log(run))
             shared = SharedFrame(os.path.join(run.program_data, 'Vireta', 'frame-buffer.bin'))
             self.assertEqual((shared.width, shared.height, shared.frame_bytes), (1920, 1080, 3110400))
+
+    def test_a_writer_stuck_in_its_turn_fails_frames_quickly_and_publishing_resumes_once_it_is_gone(self):
+        folder = tempfile.mkdtemp(prefix='vireta-e2e-stuck-')
+        self.addCleanup(shutil.rmtree, folder, True)
+        nv12 = self.nv12.write(folder, 'nv12.bin')
+        held, gone = os.path.join(folder, 'held'), os.path.join(folder, 'gone')
+        frame = 'post-string ' + self.nv12.message(0)
+        scenario = (['wait-timeout 60000', 'post-string ready', 'wait-json "type":"diagnostics"',
+                     'copy-file 0 ' + nv12, frame, 'wait-file ' + held]
+                    + [frame] * 30 + ['wait-file ' + gone, frame, 'close'])
+        with ReceiverRun(tail='--embedded', scenario=scenario) as run:
+            buffer_file = os.path.join(run.program_data, 'Vireta', 'frame-buffer.bin')
+            self.wait_for_sequence(buffer_file, 2)
+            with StuckPublisher(run.program_data) as stuck:
+                open(held, 'wb').close()
+                # "ready", the first frame, then the 30 frames sent while the writer is stuck.
+                end = time.monotonic() + 60
+                while len(answers := [r for r in run.transcript() if r.get('returned') == 'WebMessageReceived']) < 32:
+                    self.assertLess(time.monotonic(), end, 'the receiver stopped answering while the writer was stuck')
+                    time.sleep(0.1)
+                self.assertEqual([r['results'][0] for r in answers[2:32]], [TURN_TIMED_OUT] * 30)
+                sent = [r for r in run.transcript() if r.get('event') == 'WebMessageReceived']
+                self.assertLess(answers[31]['t'] - sent[2]['t'], 3000, 'the 30 failures took too long in all')
+                self.assertEqual(SharedFrame(buffer_file).sequence, 3)  # the holder's, untouched
+                stuck.end()
+            open(gone, 'wb').close()
+            # The odd counter repaired and one publish counted.
+            shared = self.wait_for_sequence(buffer_file, 6)
+            self.assertTrue(shared.picture == converted(self.nv12, 1280, 720), 'picture differs')
+            self.assertEqual(run.wait(), 0)
+            self.assertEqual([result for _, result in message_results(run)],
+                             ['0x00000000', '0x00000000'] + [TURN_TIMED_OUT] * 30 + ['0x00000000'])
 
 
 class WindowLayoutTest(unittest.TestCase):

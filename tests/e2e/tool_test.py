@@ -9,6 +9,8 @@ import time
 import unittest
 import uuid
 
+from stuck_publisher import StuckPublisher
+
 BIN_DIR = os.environ["VIRETA_BIN_DIR"]
 SIM_BIN_DIR = os.environ["VIRETA_SIM_BIN_DIR"]
 BUILD_DIR = os.environ["VIRETA_BUILD_DIR"]
@@ -252,3 +254,15 @@ class ToolTest(unittest.TestCase):
         result = Result(completed)
         self.assertEqual((1, ""), (result.code, result.out), result)
         self.assertRegex(result.err, r"^shared frame publisher failed \(HRESULT 0x8007[0-9A-F]{4}\)\.\n$")
+
+    def test_publish_while_another_writer_is_stuck_in_its_turn(self):
+        program_data = os.path.join(self.folder, "ProgramData")
+        os.mkdir(program_data)
+        with StuckPublisher(program_data):
+            # Without a bound on the wait, this run never ends.
+            result = Result(subprocess.run(self.in_product_folders("ViretaVirtualCamera.exe publish", program_data),
+                                           capture_output=True, env=self.env, timeout=60))
+            with open(os.path.join(program_data, "Vireta", "frame-buffer.bin"), "rb") as file:
+                sequence = struct.unpack_from("<Q", file.read(64), 24)[0]
+        self.assertRun(result, 1, err="shared frame publisher failed (HRESULT 0x800705B4).\n")
+        self.assertEqual(1, sequence)  # the stuck writer's, untouched

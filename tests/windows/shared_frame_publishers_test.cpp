@@ -1,8 +1,10 @@
 // Several writers on one shared frame buffer: they take turns, so a camera never gets a
-// picture spliced from two of them, and one that dies inside a publish blocks nobody.
+// picture spliced from two of them, and one that stops inside a publish holds up nobody for
+// long.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -63,24 +65,34 @@ struct UniformCheck {
   std::uint8_t value() const { return copy[0]; }
 };
 
-// A test program with its standard output in a pipe; killed at the end if still running.
+// A test program with its standard input and output in pipes; killed at the end if still
+// running.
 class ChildProcess {
  public:
   bool Start(std::wstring commandLine) {
     SECURITY_ATTRIBUTES inheritable = {sizeof(inheritable), nullptr, TRUE};
     HANDLE write = nullptr;
+    HANDLE read = nullptr;
     if (!CreatePipe(&output_, &write, &inheritable, 0)) return false;
     SetHandleInformation(output_, HANDLE_FLAG_INHERIT, 0);
+    if (!CreatePipe(&read, &input_, &inheritable, 0)) return false;
+    SetHandleInformation(input_, HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = write;
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdInput = read;
     const bool started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
                                         &startup, &process_) != FALSE;
     CloseHandle(write);
+    CloseHandle(read);
     return started;
+  }
+  bool Send(const std::string& text) {
+    DWORD written = 0;
+    return WriteFile(input_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+           written == text.size();
   }
   // True once the output holds `text`; false when the program ends or the time runs out.
   bool WaitForOutput(const std::string& text, DWORD timeoutMs) {
@@ -105,6 +117,7 @@ class ChildProcess {
     WaitForSingleObject(process_.hProcess, 10000);
   }
   ~ChildProcess() {
+    if (input_ != nullptr) CloseHandle(input_);
     if (process_.hProcess != nullptr) {
       if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) Kill();
       CloseHandle(process_.hProcess);
@@ -114,10 +127,25 @@ class ChildProcess {
   }
 
  private:
+  HANDLE input_ = nullptr;
   HANDLE output_ = nullptr;
   PROCESS_INFORMATION process_ = {};
   std::string received_;
 };
+
+// Milliseconds on the performance counter, as fine as the writer's own deadline.
+double MillisecondsSince(LARGE_INTEGER start) {
+  LARGE_INTEGER now{}, frequency{};
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now() {
+  LARGE_INTEGER now{};
+  QueryPerformanceCounter(&now);
+  return now;
+}
 
 // The test programs' folder lies beside this binary's.
 std::wstring TestProgram(const wchar_t* name) {
@@ -189,46 +217,60 @@ TEST_F(SharedFramePublishers, TwoWritersInTightLoopsNeverSpliceAPicture) {
   EXPECT_GT(fromSecond, 0);
 }
 
-TEST_F(SharedFramePublishers, WriterKilledInsideAPublishBlocksNobody) {
-  ChildProcess stuck;
-  ASSERT_TRUE(stuck.Start(L"\"" + TestProgram(L"vireta_e2e_stuck_publisher.exe") + L"\" \"" + programData.path() +
-                          L"\""));
-  ASSERT_TRUE(stuck.WaitForOutput("inside publish", 30000));
-  CameraView camera(path);
-  ASSERT_NE(nullptr, camera.view());
-  const std::uint64_t odd = camera.sequence();
-  ASSERT_EQ(1u, odd & 1u);
+// A writer stopped inside its turn, then killed or resumed. Meanwhile each other writer pays
+// one bounded wait and then fails at once, leaving the file as it is; afterwards it publishes
+// again. Without the bound the first Publish here never returned.
+TEST_F(SharedFramePublishers, WriterStoppedInsideAPublishCostsOthersOneShortWait) {
+  // Wine's process start and scheduling under a busy machine; the wait itself is 20 ms.
+  constexpr double MarginMs = 100;
+  for (const bool killed : {true, false}) {
+    SCOPED_TRACE(killed ? "holder killed" : "holder resumed");
+    ChildProcess stuck;
+    ASSERT_TRUE(stuck.Start(L"\"" + TestProgram(L"vireta_e2e_stuck_publisher.exe") + L"\" \"" +
+                            programData.path() + L"\""));
+    ASSERT_TRUE(stuck.WaitForOutput("inside publish", 30000));
+    CameraView camera(path);
+    ASSERT_NE(nullptr, camera.view());
+    const std::uint64_t odd = camera.sequence();
+    ASSERT_EQ(1u, odd & 1u);
+    const std::vector<std::uint8_t> before(camera.view(), camera.view() + SharedFrameFileBytes);
 
-  // Another writer waits for its turn while the stuck one holds the lock...
-  std::atomic<bool> published{false};
-  std::atomic<HRESULT> result{E_PENDING};
-  std::thread next([&] {
     SharedFrameWriter writer;
     const std::vector<std::uint8_t> frame(Nv12FrameBytes(1280, 720), 0x44);
-    result = writer.Publish(frame.data(), static_cast<std::uint32_t>(frame.size()), 1280, 720);
-    published = true;
-  });
-  Sleep(300);
-  EXPECT_FALSE(published.load());
+    auto publish = [&] { return writer.Publish(frame.data(), static_cast<std::uint32_t>(frame.size()), 1280, 720); };
+    LARGE_INTEGER start = Now();
+    EXPECT_EQ(SharedFrameTurnTimedOut, publish());
+    const double firstWaitMs = MillisecondsSince(start);
+    EXPECT_GE(firstWaitMs, SharedFrameTurnWaitMs);
+    EXPECT_LT(firstWaitMs, SharedFrameTurnWaitMs + MarginMs);
+    // The next ones try once: ten of them take less than one wait in all.
+    start = Now();
+    for (int n = 0; n < 10; ++n) EXPECT_EQ(SharedFrameTurnTimedOut, publish());
+    EXPECT_LT(MillisecondsSince(start), SharedFrameTurnWaitMs);
+    // A writer that is not open yet fails at its Open, after one wait as well.
+    SharedFrameWriter late;
+    start = Now();
+    EXPECT_EQ(SharedFrameTurnTimedOut, late.Open());
+    EXPECT_LT(MillisecondsSince(start), SharedFrameTurnWaitMs + MarginMs);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), camera.view())) << "a failed writer changed the file";
 
-  // ...and gets it as soon as the holder is killed.
-  stuck.Kill();
-  const ULONGLONG end = GetTickCount64() + 10000;
-  while (!published && GetTickCount64() < end) Sleep(10);
-  if (!published) {
-    ADD_FAILURE() << "the next publish is still waiting after the holder died";
-    next.detach();
-    return;
+    if (killed) {
+      stuck.Kill();
+    } else {
+      ASSERT_TRUE(stuck.Send("resume\n"));
+      ASSERT_TRUE(stuck.WaitForOutput("published (HRESULT 0x00000000)", 10000));
+    }
+    EXPECT_EQ(S_OK, publish());
+    EXPECT_EQ(S_OK, late.Open());
+    // Killed: the odd counter is repaired and the publish counts two; resumed: the holder
+    // completes its publish, then this one counts two.
+    EXPECT_EQ(odd + 3, camera.sequence());
+    UniformCheck check;
+    SharedFrameReadState state;
+    ASSERT_TRUE(check.Read(camera, state));
+    EXPECT_TRUE(check.Uniform());
+    EXPECT_EQ(0x44, check.value());
   }
-  next.join();
-  EXPECT_EQ(S_OK, result.load());
-  // The odd counter is evened, then the publish counts two.
-  EXPECT_EQ(odd + 3, camera.sequence());
-  UniformCheck check;
-  SharedFrameReadState state;
-  ASSERT_TRUE(check.Read(camera, state));
-  EXPECT_TRUE(check.Uniform());
-  EXPECT_EQ(0x44, check.value());
 }
 
 }  // namespace
